@@ -1,0 +1,53 @@
+#pragma once
+// The host's shared state. Each member except dataDir has its own mutex; when two are
+// held at once they are taken in the order storeText, (tray status), badge, and
+// nudgeText before badge.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace ombravel {
+
+/** A value with the mutex that guards it. */
+template <class T>
+class Guarded {
+ public:
+  explicit Guarded(T initial = T{}) : value_(std::move(initial)) {}
+
+  template <class F>
+  auto with(F&& use) {
+    std::lock_guard lock(mutex_);
+    return use(value_);
+  }
+  T get() {
+    std::lock_guard lock(mutex_);
+    return value_;
+  }
+  void set(T value) {
+    std::lock_guard lock(mutex_);
+    value_ = std::move(value);
+  }
+
+ private:
+  std::mutex mutex_;
+  T value_;
+};
+
+struct AppState {
+  explicit AppState(std::filesystem::path folder) : dataDir(std::move(folder)) {}
+
+  const std::filesystem::path dataDir;
+  /** Cached store text; none until the file was loaded as JSON (or found empty). */
+  Guarded<std::optional<std::string>> storeText;
+  /** Revision of the store since this process started. */
+  Guarded<std::uint64_t> storeRev{0};
+  /** The current nudge as JSON text. */
+  Guarded<std::optional<std::string>> nudgeText;
+  /** Whether the nudge asks for the attention mark on the tray icon. */
+  Guarded<bool> badge{false};
+};
+
+}  // namespace ombravel

@@ -1,0 +1,41 @@
+#pragma once
+// The store document on disk: "store.json" in the data folder, a revision counter that
+// refuses stale writes, and one backup copy per local day in "Backups".
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "lib/app_state.h"
+#include "lib/bytes.h"
+#include "lib/result.h"
+
+namespace ombravel {
+
+inline constexpr std::string_view kEmptyStoreWithBackups =
+    "The data file is empty, but there are copies in the Backups folder. Replace store.json with "
+    "the newest one, then try again.";
+inline constexpr std::string_view kStale = "stale";
+inline constexpr std::string_view kUnreadableData = "Refusing to save unreadable data: ";
+inline constexpr int kBackupsKept = 14;
+
+/** The store text: from the cache, else from the file (which then fills the cache). */
+Result<std::string> loadStoreText(AppState& state);
+
+struct LoadedStore {
+  std::uint64_t rev;
+  std::string json;
+};
+Result<LoadedStore> loadStore(AppState& state);
+
+/** Saves the text when baseRev is the current revision; returns the new revision. */
+Result<std::uint64_t> setStore(AppState& state, std::string_view json, std::uint64_t baseRev);
+
+/** Writes today's copy into the folder unless it exists, then keeps the 14 latest. */
+void saveDailyBackup(const std::filesystem::path& backupsFolder, ByteView bytes, std::string_view today);
+
+/** Today's local date as "%Y-%m-%d". */
+std::string localDateStem();
+
+}  // namespace ombravel

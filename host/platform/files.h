@@ -1,0 +1,41 @@
+#pragma once
+// File operations the host needs, in the operating system's terms. Failures carry the
+// system's own description of the error (for example "No such file or directory").
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib/bytes.h"
+#include "lib/result.h"
+
+namespace ombravel::platform {
+
+namespace fs = std::filesystem;
+
+/** Reads a whole file. */
+Result<Bytes> readFile(const fs::path& path);
+
+/** Creates or truncates the file and writes all bytes (no temporary file). */
+Status writeFile(const fs::path& path, ByteView bytes);
+
+/**
+ * Replaces the file so that readers see either the old or the new content, even after a
+ * crash: write a sibling with the extension "tmp", flush it to the device, rename it over
+ * the target (five attempts 100 ms apart), then flush the folder so the rename is durable.
+ */
+Status writeFileAtomic(const fs::path& path, ByteView bytes);
+
+/** Whether the file's metadata can be read. */
+bool canStat(const fs::path& path);
+
+/** Creates the folder and any missing parents. */
+Status createDirectories(const fs::path& path);
+
+/** Names of the entries of a folder (not "." or ".."). */
+Result<std::vector<std::string>> listFolder(const fs::path& path);
+
+/** Deletes a file; failures are ignored by every caller, so none is reported. */
+void removeFile(const fs::path& path);
+
+}  // namespace ombravel::platform

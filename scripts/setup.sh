@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on Debian 12. Safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # host build
+  cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libsimdjson-dev
+  libsodium-dev libcurl4-openssl-dev libx11-dev libxss-dev libxres-dev libgtest-dev
+  # user interface build and browser tests
+  nodejs npm chromium
+  # running the real program without a display
+  xvfb xauth xdotool x11-utils x11-xserver-utils dbus dbus-x11 openbox webkit2gtk-driver
+  python3 python3-gi python3-dbus python3-selenium imagemagick qpdf poppler-utils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+# Node.js may come from elsewhere than Debian; only the commands matter.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtered=()
+  for package in "${missing[@]}"; do [[ $package == nodejs || $package == npm ]] || filtered+=("$package"); done
+  missing=("${filtered[@]}")
+fi
+
+if ((${#missing[@]})); then
+  sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Front-end packages, exactly as the lock file pins them; skipped when already in place.
+if [[ ! -f ui/node_modules/.package-lock.json ]] || ! cmp -s ui/package-lock.json ui/node_modules/.ombravel-lock; then
+  (cd ui && npm ci --no-audit --no-fund && cp package-lock.json node_modules/.ombravel-lock)
+fi
