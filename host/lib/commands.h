@@ -1,0 +1,72 @@
+#pragma once
+// Named commands from the interface: one JSON object of arguments in, one JSON value or
+// one display text out. Arguments are decoded before a command does anything, and a
+// decoding failure names the argument and the command.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/bytes.h"
+#include "lib/result.h"
+
+namespace ombravel {
+
+using Json = nlohmann::ordered_json;
+
+/** Thrown while decoding arguments; dispatch turns it into the failure text. */
+class ArgumentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/** Typed access to one command's arguments. */
+class Args {
+ public:
+  Args(const Json& object, std::string_view command) : object_(object), command_(command) {}
+
+  std::string text(std::string_view key) const;
+  std::optional<std::string> textOrNull(std::string_view key) const;
+  bool flag(std::string_view key) const;
+  std::uint64_t unsigned64(std::string_view key) const;
+  std::uint16_t unsigned16(std::string_view key) const;
+  double number(std::string_view key) const;
+  Bytes bytes(std::string_view key) const;
+
+ private:
+  const Json& require(std::string_view key) const;
+  [[noreturn]] void wrongType(std::string_view key, std::string_view expected) const;
+
+  const Json& object_;
+  std::string command_;
+};
+
+/** Who called: the label of the calling window ("main" or "panel"). */
+struct Call {
+  std::string_view window;
+  Args args;
+};
+
+using Handler = std::function<Result<Json>(const Call&)>;
+
+class CommandRouter {
+ public:
+  void add(std::string name, Handler handler);
+
+  /** Runs the request text {"command": name, "args": {...}} from the given window. */
+  Result<Json> dispatch(std::string_view window, std::string_view request) const;
+
+ private:
+  std::map<std::string, Handler, std::less<>> handlers_;
+};
+
+/** A JSON value as text, with any invalid UTF-8 replaced rather than thrown over. */
+std::string jsonText(const Json& value);
+
+}  // namespace ombravel

@@ -1,0 +1,34 @@
+#pragma once
+// The interface bundle carried inside the program, answered by absolute path.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace ombravel {
+
+struct ResourceFile {
+  std::string_view path;  // absolute, e.g. "/index.html"
+  std::span<const std::uint8_t> bytes;
+};
+
+struct ResourceAnswer {
+  int status;  // 200 or 404
+  std::string_view contentType;
+  std::span<const std::uint8_t> bytes;
+};
+
+/** The files embedded at build time. */
+std::span<const ResourceFile> embeddedResources();
+
+/** MIME type by file extension. */
+std::string_view contentTypeFor(std::string_view path);
+
+/**
+ * The file at the path (query and fragment ignored). A path without a file extension
+ * that is not a file gets the entry page, so every page of the app starts the same
+ * bundle; a missing file with an extension is a 404, so a broken script fails loudly.
+ */
+ResourceAnswer answerResource(std::span<const ResourceFile> files, std::string_view path);
+
+}  // namespace ombravel

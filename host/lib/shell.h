@@ -1,0 +1,21 @@
+#pragma once
+// What the commands need from the windowing side of the program.
+
+#include <string_view>
+
+#include "lib/commands.h"
+
+namespace ombravel {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  /** Sends an event to every window, or only to onlyWindow when given; never waits. */
+  virtual void emit(std::string_view event, const Json& payload, std::string_view onlyWindow = {}) = 0;
+  /** Unminimises, shows and focuses the main window. */
+  virtual void showMainWindow() = 0;
+  virtual void hideWindow(std::string_view label) = 0;
+};
+
+}  // namespace ombravel

@@ -1,0 +1,84 @@
+// Ombravel's start-up, step by step; the event loop then runs until the user quits.
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "lib/app_state.h"
+#include "lib/host_commands.h"
+#include "lib/store_file.h"
+#include "platform/data_folder.h"
+#include "platform/linux/windows.h"
+#include "platform/single_instance.h"
+
+namespace {
+
+using namespace ombravel;
+
+struct Options {
+  bool hidden = false;      // start in the tray, as autostart does
+  bool automation = false;  // driven by WebKitWebDriver in end-to-end tests
+};
+
+Options readOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--hidden") == 0) options.hidden = true;
+    if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+  }
+  return options;
+}
+
+int startupFailed(const std::string& error) {
+  std::fprintf(stderr, "error while running Ombravel: %s\n", error.c_str());
+  return 1;
+}
+
+int run(int argc, char** argv) {
+  const Options options = readOptions(argc, argv);
+  if (!gtk_init_check(&argc, &argv)) return startupFailed("cannot open the display");
+
+  // 1. One program per user: a later launch brings this one's main window forward and ends.
+  //    The windows exist before any hand-over can arrive, since both wait for the main loop.
+  platform::GtkShell* shell = nullptr;
+  std::unique_ptr<platform::SingleInstance> instance;
+  if (!options.automation) {
+    auto claimed = platform::SingleInstance::claim([&shell] {
+      if (shell) shell->showMainWindow();
+    });
+    if (!claimed.ok()) return startupFailed(claimed.error());
+    if (claimed.value()->role() == platform::SingleInstance::Role::HandedOver) return 0;
+    instance = std::move(claimed).value();
+  }
+
+  // 2. The data folder, created with its parents.
+  auto dataDir = platform::resolveDataFolder();
+  if (!dataDir.ok()) return startupFailed(dataDir.error());
+
+  // 3. Shared state and the command handlers.
+  AppState state(dataDir.value());
+  CommandRouter router;
+  platform::GtkShell windows(router, {.automation = options.automation});
+  registerHostCommands(router, state, windows);
+
+  // 4. Both windows, hidden until start-up has succeeded; their pages load once the loop runs.
+  windows.createWindows();
+  shell = &windows;
+
+  // 5. Load the store once so the cache is warm; the interface reports load errors itself.
+  (void)loadStoreText(state);
+
+  // 6. Show the main window unless started in the tray.
+  if (!options.hidden && !options.automation) windows.showMainWindow();
+
+  // 7. Run until the user quits.
+  gtk_main();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(argc, argv); }

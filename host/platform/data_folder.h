@@ -1,0 +1,12 @@
+#pragma once
+
+#include <filesystem>
+
+#include "lib/result.h"
+
+namespace ombravel::platform {
+
+/** The per-user data folder named after the application id, created with its parents. */
+Result<std::filesystem::path> resolveDataFolder();
+
+}  // namespace ombravel::platform

@@ -1,0 +1,41 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "lib/app_info.h"
+#include "platform/data_folder.h"
+#include "platform/files.h"
+
+namespace ombravel::platform {
+
+namespace {
+
+/** $XDG_DATA_HOME when it is absolute, else ~/.local/share. */
+Result<std::filesystem::path> userDataHome() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::filesystem::path(xdg);
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    const passwd* user = getpwuid(getuid());
+    home = user ? user->pw_dir : nullptr;
+  }
+  if (!home || home[0] != '/') return Result<std::filesystem::path>::failure("no home folder is set");
+  return std::filesystem::path(home) / ".local" / "share";
+}
+
+}  // namespace
+
+Result<std::filesystem::path> resolveDataFolder() {
+  auto base = userDataHome();
+  if (!base.ok()) return base;
+  const auto folder = base.value() / kAppId;
+  const auto created = createDirectories(folder);
+  if (!created.ok()) {
+    return Result<std::filesystem::path>::failure("cannot create the data folder " + folder.string() + ": " +
+                                                  created.error());
+  }
+  return folder;
+}
+
+}  // namespace ombravel::platform

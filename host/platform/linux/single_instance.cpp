@@ -1,0 +1,141 @@
+// The first launch takes an exclusive lock on a file in the user's runtime folder and
+// listens on a Unix socket beside it; a later launch finds the lock taken, connects and
+// says "activate". Only connections from the same user are heeded.
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <gio/gunixsocketaddress.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "lib/app_info.h"
+#include "platform/single_instance.h"
+
+namespace ombravel::platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Claimed = Result<std::unique_ptr<SingleInstance>>;
+
+constexpr std::string_view kActivate = "activate\n";
+
+/** $XDG_RUNTIME_DIR, or a private folder in /tmp that only this user may use. */
+Result<fs::path> runtimeFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') return fs::path(runtime);
+  const fs::path folder = "/tmp/" + std::string(kAppId) + "-" + std::to_string(getuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Result<fs::path>::failure(std::strerror(errno));
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+      (info.st_mode & 077) != 0) {
+    return Result<fs::path>::failure(folder.string() + " is not a private folder");
+  }
+  return folder;
+}
+
+class HandedOver final : public SingleInstance {
+ public:
+  Role role() const override { return Role::HandedOver; }
+};
+
+class FirstInstance final : public SingleInstance {
+ public:
+  FirstInstance(int lockFd, GSocketService* service) : lockFd_(lockFd), service_(service) {}
+  ~FirstInstance() override {
+    g_socket_service_stop(service_);
+    g_object_unref(service_);
+    close(lockFd_);
+  }
+  Role role() const override { return Role::First; }
+
+ private:
+  int lockFd_;
+  GSocketService* service_;
+};
+
+bool sameUser(GSocketConnection* connection) {
+  GCredentials* peer = g_socket_get_credentials(g_socket_connection_get_socket(connection), nullptr);
+  if (!peer) return false;
+  const bool same = g_credentials_get_unix_user(peer, nullptr) == getuid();
+  g_object_unref(peer);
+  return same;
+}
+
+gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
+  if (!sameUser(connection)) return TRUE;
+  char message[32] = {};
+  GInputStream* input = g_io_stream_get_input_stream(G_IO_STREAM(connection));
+  gsize read = 0;
+  g_input_stream_read_all(input, message, sizeof message - 1, &read, nullptr, nullptr);
+  if (std::string_view(message, read) == kActivate) (*static_cast<std::function<void()>*>(data))();
+  return TRUE;
+}
+
+/** Tells the first launch to come forward; it may still be starting, so try for a while. */
+bool handOver(const fs::path& socketPath) {
+  GSocketAddress* address = g_unix_socket_address_new(socketPath.c_str());
+  GSocketClient* client = g_socket_client_new();
+  bool delivered = false;
+  for (int attempt = 0; attempt < 50 && !delivered; ++attempt) {
+    if (GSocketConnection* connection = g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr)) {
+      GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(connection));
+      delivered = g_output_stream_write_all(output, kActivate.data(), kActivate.size(), nullptr, nullptr, nullptr);
+      g_object_unref(connection);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  g_object_unref(client);
+  g_object_unref(address);
+  return delivered;
+}
+
+Claimed listen(int lockFd, const fs::path& socketPath, std::function<void()> onActivate) {
+  unlink(socketPath.c_str());
+  GSocketService* service = g_socket_service_new();
+  GSocketAddress* address = g_unix_socket_address_new(socketPath.c_str());
+  GError* error = nullptr;
+  const bool listening = g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
+                                                       G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error);
+  g_object_unref(address);
+  if (!listening) {
+    std::string text = error->message;
+    g_error_free(error);
+    g_object_unref(service);
+    close(lockFd);
+    return Claimed::failure(text);
+  }
+  // The callback lives as long as the process: the instance is never released early.
+  auto* callback = new std::function<void()>(std::move(onActivate));
+  g_signal_connect(service, "incoming", G_CALLBACK(onIncoming), callback);
+  g_socket_service_start(service);
+  return Claimed(std::make_unique<FirstInstance>(lockFd, service));
+}
+
+}  // namespace
+
+Claimed SingleInstance::claim(std::function<void()> onActivate) {
+  const auto folder = runtimeFolder();
+  if (!folder.ok()) return Claimed::failure(folder.error());
+  const auto lockPath = folder.value() / (std::string(kAppId) + ".lock");
+  const auto socketPath = folder.value() / (std::string(kAppId) + ".socket");
+
+  const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd < 0) return Claimed::failure(lockPath.string() + ": " + std::strerror(errno));
+  if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) return listen(lockFd, socketPath, std::move(onActivate));
+
+  close(lockFd);
+  if (!handOver(socketPath)) return Claimed::failure("another Ombravel is running but does not answer");
+  return Claimed(std::make_unique<HandedOver>());
+}
+
+}  // namespace ombravel::platform

@@ -1,0 +1,243 @@
+#include "platform/linux/windows.h"
+
+#include <gdk/gdkx.h>
+
+#include <string>
+
+#include "lib/app_info.h"
+#include "lib/resources.h"
+
+namespace ombravel::platform {
+
+namespace {
+
+constexpr const char* kScheme = "ombravel";
+constexpr std::string_view kOrigin = "ombravel://app";
+constexpr const char* kHandlerName = "ombravel";
+
+// ---- the interface bundle, answered from the program file ----
+
+void answerResourceRequest(WebKitURISchemeRequest* request, gpointer) {
+  const auto answer = answerResource(embeddedResources(), webkit_uri_scheme_request_get_path(request));
+  GInputStream* stream = g_memory_input_stream_new_from_data(answer.bytes.data(),
+                                                              static_cast<gssize>(answer.bytes.size()), nullptr);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.bytes.size()));
+  const std::string contentType(answer.contentType);
+  webkit_uri_scheme_response_set_status(response, answer.status, answer.status == 200 ? "OK" : "Not Found");
+  webkit_uri_scheme_response_set_content_type(response, contentType.c_str());
+  // Without the header, fetch() sees no content type.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", contentType.c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+bool isOwnPage(const char* uri) { return uri && std::string_view(uri).starts_with(kOrigin); }
+
+/** The windows show only the program's own pages; links never replace them. */
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && isOwnPage(uri)) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+gboolean hideInsteadOfClose(GtkWidget* window, GdkEvent*, gpointer) {
+  gtk_widget_hide(window);
+  return TRUE;
+}
+
+gboolean hideOnFocusLoss(GtkWidget* window, GdkEventFocus*, gpointer) {
+  gtk_widget_hide(window);
+  return FALSE;
+}
+
+GdkPixbuf* programIcon() {
+  const auto icon = answerResource(embeddedResources(), "/icon.png");
+  if (icon.status != 200) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GdkPixbuf* pixbuf = nullptr;
+  if (gdk_pixbuf_loader_write(loader, icon.bytes.data(), icon.bytes.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    pixbuf = GDK_PIXBUF(g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
+  }
+  g_object_unref(loader);
+  return pixbuf;
+}
+
+GtkWidget* createMainWindow() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Ombravel");
+  gtk_window_set_default_size(GTK_WINDOW(window), 1080, 720);
+  GdkGeometry minimum{};
+  minimum.min_width = 900;
+  minimum.min_height = 600;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  if (GdkPixbuf* icon = programIcon()) {
+    gtk_window_set_icon(GTK_WINDOW(window), icon);
+    g_object_unref(icon);
+  }
+  return window;
+}
+
+GtkWidget* createPanelWindow() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Ombravel Timer");
+  gtk_window_set_default_size(GTK_WINDOW(window), 320, 440);
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
+  gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_UTILITY);
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(hideOnFocusLoss), nullptr);
+  return window;
+}
+
+std::string bridgeScript(const char* label) {
+  return "window.__ombravel = { label: " + jsonText(Json(label)) + " };";
+}
+
+}  // namespace
+
+GtkShell::GtkShell(const CommandRouter& router, WindowOptions options) : router_(router), options_(options) {}
+
+void GtkShell::createWindows() {
+  context_ = webkit_web_context_new_ephemeral();
+  webkit_web_context_register_uri_scheme(context_, kScheme, answerResourceRequest, nullptr, nullptr);
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(onAutomationStarted), this);
+  }
+
+  main_.window = createMainWindow();
+  panel_.window = createPanelWindow();
+  createWebView(main_, nullptr);
+  // Sharing one web process keeps start-up quick and memory low.
+  createWebView(panel_, main_.webView);
+  for (View* view : {&main_, &panel_}) {
+    g_signal_connect(view->window, "delete-event", G_CALLBACK(hideInsteadOfClose), nullptr);
+    gtk_widget_show(GTK_WIDGET(view->webView));
+  }
+  webkit_web_view_load_uri(main_.webView, (std::string(kOrigin) + "/").c_str());
+  webkit_web_view_load_uri(panel_.webView, (std::string(kOrigin) + "/panel").c_str());
+}
+
+void GtkShell::createWebView(View& view, WebKitWebView* related) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_add_script(
+      content, webkit_user_script_new(bridgeScript(view.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr);
+  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
+                   G_CALLBACK(onScriptMessage), &view);
+
+  auto* webView = G_OBJECT(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                            content, "is-controlled-by-automation", options_.automation, nullptr)
+                             : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                            content, "is-controlled-by-automation", options_.automation, nullptr));
+  g_object_unref(content);
+  view.webView = WEBKIT_WEB_VIEW(webView);
+  WebKitSettings* settings = webkit_web_view_get_settings(view.webView);
+  // The GPU path draws nothing on displays without a usable GPU (virtual machines, Xvfb);
+  // the interface is light enough to draw in software everywhere.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Developer aid: OMBRAVEL_CONSOLE=1 prints the pages' console messages.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, g_getenv("OMBRAVEL_CONSOLE") != nullptr);
+  g_signal_connect(webView, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+  gtk_container_add(GTK_CONTAINER(view.window), GTK_WIDGET(webView));
+}
+
+gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                   gpointer data) {
+  auto* view = static_cast<View*>(data);
+  // Only the program's own pages may run commands.
+  if (!isOwnPage(webkit_web_view_get_uri(view->webView)) || !jsc_value_is_string(message)) {
+    webkit_script_message_reply_return_error_message(reply, "malformed command request");
+    return TRUE;
+  }
+  char* request = jsc_value_to_string(message);
+  const auto result = view->shell->router_.dispatch(view->label, request);
+  g_free(request);
+  if (result.ok()) {
+    JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), jsonText(result.value()).c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(reply, result.error().c_str());
+  }
+  return TRUE;
+}
+
+GtkShell::View* GtkShell::viewNamed(std::string_view label) {
+  if (label == main_.label) return &main_;
+  if (label == panel_.label) return &panel_;
+  return nullptr;
+}
+
+void GtkShell::emit(std::string_view event, const Json& payload, std::string_view onlyWindow) {
+  const std::string script = "window.__ombravel && window.__ombravel.emit && window.__ombravel.emit(" +
+                             jsonText(Json(event)) + ", " + jsonText(payload) + ");";
+  struct Delivery {
+    GtkShell* shell;
+    std::string onlyWindow;
+    std::string script;
+  };
+  // Events may come from any thread; web views are touched on the main loop only.
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        const auto* delivery = static_cast<Delivery*>(data);
+        delivery->shell->runScript(delivery->onlyWindow, delivery->script);
+        return G_SOURCE_REMOVE;
+      },
+      new Delivery{this, std::string(onlyWindow), script}, [](gpointer data) { delete static_cast<Delivery*>(data); });
+}
+
+void GtkShell::runScript(std::string_view onlyWindow, const std::string& script) {
+  for (View* view : {&main_, &panel_}) {
+    if (!onlyWindow.empty() && onlyWindow != view->label) continue;
+    webkit_web_view_evaluate_javascript(view->webView, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+void GtkShell::showMainWindow() {
+  GtkWindow* window = GTK_WINDOW(main_.window);
+  gtk_window_deiconify(window);
+  gtk_widget_show(main_.window);
+  GdkWindow* surface = gtk_widget_get_window(main_.window);
+  const guint32 time = surface && GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
+  gtk_window_present_with_time(window, time);
+}
+
+void GtkShell::hideWindow(std::string_view label) {
+  if (View* view = viewNamed(label)) gtk_widget_hide(view->window);
+}
+
+void GtkShell::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* shell = static_cast<GtkShell*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(kAppName).c_str());
+  webkit_application_info_set_version(info, OMBRAVEL_VERSION_MAJOR, OMBRAVEL_VERSION_MINOR,
+                                      OMBRAVEL_VERSION_PATCH);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer shellData) {
+                     auto* owner = static_cast<GtkShell*>(shellData);
+                     owner->showMainWindow();
+                     return GTK_WIDGET(owner->main_.webView);
+                   }),
+                   shell);
+}
+
+}  // namespace ombravel::platform

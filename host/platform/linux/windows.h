@@ -1,0 +1,55 @@
+#pragma once
+// The two windows and their web views on GTK and WebKitGTK: the interface served from
+// the embedded bundle on the ombravel: scheme, commands in, events out.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string_view>
+
+#include "lib/commands.h"
+#include "lib/shell.h"
+
+namespace ombravel::platform {
+
+struct WindowOptions {
+  /** Lets WebKitWebDriver drive the program in end-to-end tests. */
+  bool automation = false;
+};
+
+class GtkShell final : public Shell {
+ public:
+  GtkShell(const CommandRouter& router, WindowOptions options);
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  /** Creates the main window and the tray panel, both hidden, and starts loading their pages. */
+  void createWindows();
+
+  void emit(std::string_view event, const Json& payload, std::string_view onlyWindow = {}) override;
+  void showMainWindow() override;
+  void hideWindow(std::string_view label) override;
+
+ private:
+  struct View {
+    const char* label;
+    GtkShell* shell;
+    GtkWidget* window = nullptr;
+    WebKitWebView* webView = nullptr;
+  };
+
+  void createWebView(View& view, WebKitWebView* related);
+  View* viewNamed(std::string_view label);
+  void runScript(std::string_view onlyWindow, const std::string& script);
+  static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                  gpointer view);
+  static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer shell);
+
+  const CommandRouter& router_;
+  WindowOptions options_;
+  WebKitWebContext* context_ = nullptr;
+  View main_{"main", this};
+  View panel_{"panel", this};
+};
+
+}  // namespace ombravel::platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "lib/result.h"
+
+namespace ombravel::platform {
+
+/**
+ * One running program per user. The first launch holds a lock and listens; a later
+ * launch tells it to come forward and then ends.
+ */
+class SingleInstance {
+ public:
+  enum class Role { First, HandedOver };
+
+  virtual ~SingleInstance() = default;
+
+  /**
+   * Claims the instance. For the first launch, onActivate runs on the main loop each time
+   * a later launch hands over; a later launch gets Role::HandedOver and should exit 0.
+   */
+  static Result<std::unique_ptr<SingleInstance>> claim(std::function<void()> onActivate);
+
+  virtual Role role() const = 0;
+};
+
+}  // namespace ombravel::platform

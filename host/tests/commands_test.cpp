@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/commands.h"
+
+namespace ombravel {
+namespace {
+
+/** A router with commands that decode their arguments and record that they ran. */
+struct Recorder {
+  CommandRouter router;
+  std::vector<std::string> ran;
+
+  Recorder() {
+    router.add("set_store", [this](const Call& call) -> Result<Json> {
+      call.args.text("json");
+      const auto rev = call.args.unsigned64("baseRev");
+      ran.push_back("set_store");
+      return Json(rev + 1);
+    });
+    router.add("file_invoice", [this](const Call& call) -> Result<Json> {
+      call.args.text("name");
+      const auto bytes = call.args.bytes("bytes");
+      call.args.flag("overwrite");
+      ran.push_back("file_invoice");
+      return Json(bytes.size());
+    });
+    router.add("set_nudge", [this](const Call& call) -> Result<Json> {
+      const auto nudge = call.args.textOrNull("nudge");
+      ran.push_back("set_nudge");
+      return nudge ? Json(*nudge) : Json(nullptr);
+    });
+    router.add("whoami", [](const Call& call) -> Result<Json> { return Json(std::string(call.window)); });
+  }
+};
+
+TEST(CommandDispatch, DecodedArgumentsReachTheHandler) {
+  Recorder recorder;
+  const auto rev = recorder.router.dispatch("main", R"({"command":"set_store","args":{"json":"{}","baseRev":18446744073709551614}})");
+  ASSERT_TRUE(rev.ok()) << rev.error();
+  EXPECT_EQ(rev.value().get<std::uint64_t>(), 18446744073709551615ULL);
+
+  const auto size = recorder.router.dispatch("main", R"({"command":"file_invoice","args":{"name":"A","bytes":[],"overwrite":false}})");
+  ASSERT_TRUE(size.ok()) << size.error();
+  EXPECT_EQ(size.value(), 0);
+
+  EXPECT_EQ(recorder.router.dispatch("panel", R"({"command":"whoami","args":{}})").value(), "panel");
+  EXPECT_EQ(recorder.router.dispatch("main", R"({"command":"whoami"})").value(), "main");
+  EXPECT_TRUE(recorder.router.dispatch("main", R"({"command":"set_nudge","args":{"nudge":null}})").value().is_null());
+}
+
+struct BadCall {
+  const char* request;
+  const char* mentions;  // the argument and the command the failure names
+};
+
+class BadArguments : public testing::TestWithParam<BadCall> {};
+
+TEST_P(BadArguments, FailBeforeTheCommandRuns) {
+  Recorder recorder;
+  const auto result = recorder.router.dispatch("main", GetParam().request);
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().find(GetParam().mentions), std::string::npos) << result.error();
+  EXPECT_TRUE(recorder.ran.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoding, BadArguments,
+    testing::Values(
+        BadCall{R"({"command":"set_store","args":{"json":"{}","baseRev":18446744073709551616}})", "`baseRev` for command `set_store`"},
+        BadCall{R"({"command":"set_store","args":{"json":"{}","baseRev":-1}})", "`baseRev` for command `set_store`"},
+        BadCall{R"({"command":"set_store","args":{"json":"{}","baseRev":1.5}})", "`baseRev` for command `set_store`"},
+        BadCall{R"({"command":"set_store","args":{"json":"{}"}})", "missing argument `baseRev` for command `set_store`"},
+        BadCall{R"({"command":"set_store","args":{"json":7,"baseRev":0}})", "`json` for command `set_store`"},
+        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":[],"overwrite":"true"}})", "`overwrite` for command `file_invoice`"},
+        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":[1,256],"overwrite":true}})", "`bytes` for command `file_invoice`"},
+        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":[-1],"overwrite":true}})", "`bytes` for command `file_invoice`"},
+        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":"AAEC","overwrite":true}})", "`bytes` for command `file_invoice`"},
+        BadCall{R"({"command":"set_nudge","args":{"nudge":5}})", "`nudge` for command `set_nudge`"},
+        BadCall{R"({"command":"set_store","args":[1,2]})", "`set_store`"}));
+
+TEST(CommandDispatch, UnknownOrMalformedRequestsChangeNothing) {
+  Recorder recorder;
+  for (const char* request : {R"({"command":"drop_everything","args":{}})", "not json", "[]", R"({"args":{}})",
+                              R"({"command":7})", "{\"command\":\"set_store\",\"args\":{\"json\":\"\xff\"}}"}) {
+    const auto result = recorder.router.dispatch("main", request);
+    EXPECT_FALSE(result.ok()) << request;
+    EXPECT_FALSE(result.error().empty());
+  }
+  EXPECT_TRUE(recorder.ran.empty());
+}
+
+TEST(CommandDispatch, HugeByteArraysDecode) {
+  Recorder recorder;
+  std::string request = R"({"command":"file_invoice","args":{"name":"A","overwrite":true,"bytes":[)";
+  constexpr int kCount = 2'000'000;
+  for (int i = 0; i < kCount; ++i) request += (i ? ",255" : "255");
+  request += "]}}";
+  const auto result = recorder.router.dispatch("main", request);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value(), kCount);
+}
+
+TEST(JsonText, InvalidUtf8IsReplacedNotThrown) {
+  EXPECT_EQ(jsonText(Json("a\xff")), "\"a\xEF\xBF\xBD\"");
+}
+
+}  // namespace
+}  // namespace ombravel

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+BUILD_TYPE=Debug scripts/build.sh
+
+echo "== host unit tests"
+(cd build && ctest --output-on-failure --timeout 120)
+
+echo "== interface type check and unit tests"
+(cd ui && npm run --silent check && npm test)
+
+echo "== the real program under Xvfb"
+host/tests/e2e/run.sh build/host/ombravel
