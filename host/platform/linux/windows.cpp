@@ -141,10 +141,11 @@ void GtkShell::createWebView(View& view, WebKitWebView* related) {
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(onScriptMessage), &view);
 
+  // A related view shares the main view's web process and automation state.
   auto* webView = G_OBJECT(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                            content, "is-controlled-by-automation", options_.automation, nullptr)
-                             : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                            content, "is-controlled-by-automation", options_.automation, nullptr));
+                                                  content, nullptr)
+                                   : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                                  content, "is-controlled-by-automation", options_.automation, nullptr));
   g_object_unref(content);
   view.webView = WEBKIT_WEB_VIEW(webView);
   WebKitSettings* settings = webkit_web_view_get_settings(view.webView);

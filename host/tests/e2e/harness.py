@@ -1,0 +1,142 @@
+"""Runs the real program with private folders and drives it through WebKitWebDriver."""
+
+import datetime
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+from pathlib import Path
+
+BINARY = os.environ["OMBRAVEL_BINARY"]
+APP_ID = "com.tolvanderik.ombravel"
+
+
+def wait_until(condition, timeout=15.0, interval=0.1):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(interval)
+    return condition()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class ProgramTestCase(unittest.TestCase):
+    """Each test gets its own home, data and runtime folders; every process it starts is ended."""
+
+    def setUp(self):
+        self.root = Path(tempfile.mkdtemp(prefix="ombravel-e2e-"))
+        for name in ("home", "data", "config", "runtime"):
+            (self.root / name).mkdir(mode=0o700)
+        self.env = dict(
+            os.environ,
+            HOME=str(self.root / "home"),
+            XDG_DATA_HOME=str(self.root / "data"),
+            XDG_CONFIG_HOME=str(self.root / "config"),
+            XDG_RUNTIME_DIR=str(self.root / "runtime"),
+        )
+        self.processes = []
+        # Cleanups run last-in first-out: a WebDriver session registered later closes first.
+        self.addCleanup(self._end_processes)
+
+    def _end_processes(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    @property
+    def data_dir(self):
+        return self.root / "data" / APP_ID
+
+    def start(self, *args):
+        process = subprocess.Popen([BINARY, *args], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.processes.append(process)
+        return process
+
+    def visible_windows(self, process, name):
+        found = subprocess.run(
+            ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(process.pid), "--name", f"^{name}$"],
+            capture_output=True, text=True, env=self.env,
+        )
+        return found.stdout.split()
+
+    def today_backup(self):
+        return self.data_dir / "Backups" / (datetime.date.today().strftime("%Y-%m-%d") + ".json")
+
+
+class WebDriverSession:
+    """A minimal W3C WebDriver client for the program started with --automation."""
+
+    def __init__(self, test: ProgramTestCase):
+        self.port = free_port()
+        self.driver = subprocess.Popen(
+            ["WebKitWebDriver", f"--port={self.port}"], env=test.env,
+            stdout=subprocess.DEVNULL,
+        )
+        test.processes.append(self.driver)
+        wait_until(self._listening, timeout=10)
+        capabilities = {"webkitgtk:browserOptions": {"binary": BINARY, "args": ["--automation"]}}
+        answer = self._request("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}})
+        self.session = answer["sessionId"]
+        test.addCleanup(self.close)
+
+    def _listening(self):
+        try:
+            with socket.create_connection(("127.0.0.1", self.port), timeout=0.2):
+                return True
+        except OSError:
+            return False
+
+    def _request(self, method, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=60) as response:
+                return json.load(response)["value"]
+        except urllib.error.HTTPError as error:
+            raise AssertionError(f"WebDriver {method} {path}: {json.load(error)['value']}") from None
+
+    def handles(self):
+        return self._request("GET", f"/session/{self.session}/window/handles")
+
+    def switch_to(self, handle):
+        self._request("POST", f"/session/{self.session}/window", {"handle": handle})
+
+    def url(self):
+        return self._request("GET", f"/session/{self.session}/url")
+
+    def run_async(self, body, *args):
+        """Runs an async function body in the current page; `call(command, args)` reaches the host."""
+        script = (
+            "const done = arguments[arguments.length - 1];"
+            "const call = (command, args = {}) => window.webkit.messageHandlers.ombravel"
+            ".postMessage(JSON.stringify({ command, args }));"
+            f"(async (...input) => {{ {body} }})(...Array.from(arguments).slice(0, -1))"
+            ".then(done, (e) => done({ thrown: String(e && e.message || e) }));"
+        )
+        return self._request("POST", f"/session/{self.session}/execute/async", {"script": script, "args": list(args)})
+
+    def close(self):
+        try:
+            self._request("DELETE", f"/session/{self.session}")
+        except (AssertionError, OSError):
+            pass  # the program ends with the session, which may already be gone

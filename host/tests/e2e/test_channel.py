@@ -1,0 +1,79 @@
+"""The command channel and events between the real windows and the host."""
+
+import json
+
+from harness import ProgramTestCase, WebDriverSession, wait_until
+
+RECORD_EVENTS = "window.__events = []; window.__ombravel.emit = (name, payload) => window.__events.push([name, payload]);"
+
+
+class CommandChannelTest(ProgramTestCase):
+    def setUp(self):
+        super().setUp()
+        self.driver = WebDriverSession(self)
+        self.assertEqual(self.driver.url(), "ombravel://app/")
+        handles = self.driver.handles()
+        self.assertEqual(len(handles), 2)
+        self.main, self.panel = handles[0], None
+        for handle in handles:
+            self.driver.switch_to(handle)
+            label = self.driver.run_async(RECORD_EVENTS + "return window.__ombravel.label;")
+            if label == "panel":
+                self.panel = handle
+            else:
+                self.main = handle
+        self.assertIsNotNone(self.panel)
+
+    def in_window(self, handle, body, *args):
+        self.driver.switch_to(handle)
+        return self.driver.run_async(body, *args)
+
+    def events(self, handle):
+        return self.in_window(handle, "return window.__events;")
+
+    def test_store_saves_with_revisions_and_notifies_both_windows(self):
+        self.assertTrue(self.data_dir.is_dir())
+        self.assertEqual(self.in_window(self.main, "return await call('load_store');"), {"rev": 0, "json": ""})
+        self.assertFalse((self.data_dir / "store.json").exists())
+
+        document = json.dumps({"clients": [{"id": "A", "name": "Ærø & Søn"}]}, ensure_ascii=False)
+        self.assertEqual(self.in_window(self.main, "return await call('set_store', {json: input[0], baseRev: 0});", document), 1)
+        self.assertEqual((self.data_dir / "store.json").read_text(encoding="utf-8"), document)
+        self.assertEqual(self.today_backup().read_text(encoding="utf-8"), document)
+        self.assertEqual(self.in_window(self.panel, "return await call('load_store');"), {"rev": 1, "json": document})
+
+        stale = self.in_window(self.panel, "return await call('set_store', {json: '{}', baseRev: 0});")
+        self.assertEqual(stale, {"thrown": "stale"})
+        self.assertEqual((self.data_dir / "store.json").read_text(encoding="utf-8"), document)
+
+        self.assertEqual(self.in_window(self.panel, "return await call('set_store', {json: '[]', baseRev: 1});"), 2)
+        for handle in (self.main, self.panel):
+            self.assertEqual(wait_until(lambda: len(self.events(handle)) == 2 and self.events(handle)),
+                             [["store-changed", "main"], ["store-changed", "panel"]])
+
+    def test_bad_calls_fail_with_a_text_and_change_nothing(self):
+        cases = {
+            "call('set_store', {json: '{}', baseRev: 18446744073709551616})": "baseRev",
+            "call('set_store', {json: '{', baseRev: 0})": "Refusing to save unreadable data: ",
+            "call('file_invoice', {name: 'A', bytes: [1, 256], overwrite: true})": "bytes",
+            "call('file_invoice', {name: 'A', bytes: [], overwrite: 'yes'})": "overwrite",
+            "call('no_such_command')": "not found",
+            "call('read_file', {path: '/etc/passwd'})":
+                "Ombravel opens images, CSV files, backups and its own invoice PDFs only.",
+            "window.webkit.messageHandlers.ombravel.postMessage('{not json')": "malformed",
+        }
+        for expression, expected in cases.items():
+            with self.subTest(expression):
+                answer = self.in_window(self.main, f"return await {expression};")
+                self.assertIn(expected, answer["thrown"])
+        self.assertFalse((self.data_dir / "store.json").exists())
+        self.assertFalse((self.data_dir / "Invoices").exists())
+        self.assertEqual(self.events(self.panel), [])
+
+    def test_byte_strings_cross_as_integer_arrays(self):
+        path = self.in_window(self.main, "return await call('file_invoice', {name: 'INV/2025:001', bytes: [37, 80, 68, 70], overwrite: true});")
+        self.assertEqual(path, str(self.data_dir / "Invoices" / "INV-2025-001.pdf"))
+        self.assertEqual(self.in_window(self.panel, "return await call('read_file', {path: input[0]});", path), [37, 80, 68, 70])
+        self.assertIsNone(self.in_window(self.main, "return await call('read_logo');"))
+        self.assertIsNone(self.in_window(self.main, "return await call('save_logo', {bytes: []});"))
+        self.assertEqual(self.in_window(self.main, "return await call('read_logo');"), [])
