@@ -1,0 +1,122 @@
+// The two text forms of the document: the stored text written to disk, and the
+// canonical text by which two values are compared.
+
+import {
+  awayIntervalFields,
+  billToFields,
+  clientFields,
+  entryFields,
+  extraLineFields,
+  invoiceFields,
+  profileFields,
+  projectFields,
+  settingsFields,
+  storeFields,
+  templateFields,
+  timerFields,
+} from './store-types';
+import type { Store } from './store-types';
+
+/**
+ * How a record is written: its known fields in order, the records nested in them,
+ * and whether fields it does not know are dropped (the top level and the timer) or
+ * kept after the known ones (every other record).
+ */
+interface Shape {
+  fields: readonly string[];
+  known: ReadonlySet<string>;
+  nested?: Record<string, Shape>;
+  closed?: boolean;
+}
+
+function shapeOf(fields: readonly string[], options: Pick<Shape, 'nested' | 'closed'> = {}): Shape {
+  return { fields, known: new Set(fields), ...options };
+}
+
+const profileShape = shapeOf(profileFields);
+const templateShape = shapeOf(templateFields);
+
+const storeShape = shapeOf(storeFields, {
+  closed: true,
+  nested: {
+    profile: profileShape,
+    templates: templateShape,
+    clients: shapeOf(clientFields),
+    projects: shapeOf(projectFields),
+    entries: shapeOf(entryFields),
+    invoices: shapeOf(invoiceFields, {
+      nested: {
+        extraLines: shapeOf(extraLineFields),
+        businessSnapshot: profileShape,
+        billToSnapshot: shapeOf(billToFields),
+        templateSnapshot: templateShape,
+      },
+    }),
+    settings: shapeOf(settingsFields),
+    timer: shapeOf(timerFields, { closed: true, nested: { away: shapeOf(awayIntervalFields, { closed: true }) } }),
+  },
+});
+
+/**
+ * The document as written to disk: JSON indented by two spaces, one field or element
+ * per line, known fields in their fixed order, fields without value left out. Equal
+ * documents give identical texts, which is how saves are compared.
+ */
+export function toStoredText(store: Store): string {
+  return JSON.stringify(inStoredOrder(store, storeShape), null, 2);
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/**
+ * A copy of `value` whose records list their fields in stored order, so that the
+ * native JSON writer can do the rest (a hand-written one is many times slower on a
+ * large document). `shape` applies to an object, or to each element of a list. A
+ * known field stored as null has no value and is left out like an absent one.
+ *
+ * One limit of plain objects remains: an unknown field whose name is an array index
+ * ("0", "12") is listed before all others.
+ */
+function inStoredOrder(value: unknown, shape: Shape | undefined): unknown {
+  if (!shape) return value;
+  if (Array.isArray(value)) return value.map((element) => inStoredOrder(element, shape));
+  if (!isObject(value)) return value;
+  const copy: Record<string, unknown> = {};
+  for (const key of shape.fields) {
+    if (value[key] != null) copy[key] = inStoredOrder(value[key], shape.nested?.[key]);
+  }
+  if (!shape.closed) {
+    for (const key of Object.keys(value)) {
+      // Defined rather than assigned, so that a field named "__proto__" stays data.
+      if (!shape.known.has(key)) Object.defineProperty(copy, key, { value: value[key], enumerable: true });
+    }
+  }
+  return copy;
+}
+
+/**
+ * JSON without white space in which the fields of every object, at every depth, are
+ * sorted by name (UTF-16 code units) and fields without value are left out; lists
+ * keep their order. A value with no JSON form, such as undefined, gives "".
+ */
+export function canonicalJson(value: unknown): string {
+  if (Array.isArray(value)) {
+    return `[${value.map((element) => canonicalJson(element) || 'null').join(',')}]`;
+  }
+  if (isObject(value)) {
+    const fields = Object.keys(value)
+      .sort()
+      .map((key) => [key, canonicalJson(value[key])])
+      .filter(([, text]) => text !== '')
+      .map(([key, text]) => `${JSON.stringify(key)}:${text}`);
+    return `{${fields.join(',')}}`;
+  }
+  return JSON.stringify(value) ?? '';
+}
+
+/** Whether two values are the same regardless of the order of their fields. */
+export function sameValue(a: unknown, b: unknown): boolean {
+  return canonicalJson(a) === canonicalJson(b);
+}
