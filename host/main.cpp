@@ -61,6 +61,7 @@ int run(int argc, char** argv) {
   // 3. Shared state and the command handlers.
   AppState state(dataDir.value());
   CommandRouter router;
+  if (g_getenv("OMBRAVEL_TRACE")) router.enableTrace();
   platform::GtkShell windows(router, {.automation = options.automation});
   registerHostCommands(router, state, windows);
 

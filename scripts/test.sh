@@ -12,4 +12,5 @@ echo "== interface type check and unit tests"
 (cd ui && npm run --silent check && npm test)
 
 echo "== the real program under Xvfb"
-host/tests/e2e/run.sh build/host/ombravel
+OMBRAVEL_BINARY=$PWD/build/host/ombravel scripts/with-display.sh \
+  /usr/bin/python3 -m unittest discover -s host/tests/e2e -p 'test_*.py' -v

@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Runs the end-to-end tests of the real program on a private X server with a window
-# manager and a private session bus. Usage: run.sh path/to/ombravel
+# Runs a command on a private X server with a window manager and a private session bus,
+# then ends them. Usage: with-display.sh command [args...]
 set -euo pipefail
-binary=$(realpath "$1")
-here=$(dirname "$(realpath "$0")")
 
 display=""
 for candidate in $(seq 90 140); do
@@ -27,4 +25,4 @@ xset s off -dpms 2>/dev/null || true
 openbox >/dev/null 2>&1 &
 openbox_pid=$!
 
-OMBRAVEL_BINARY=$binary dbus-run-session -- /usr/bin/python3 -m unittest discover -s "$here" -p 'test_*.py' -v
+dbus-run-session -- "$@"

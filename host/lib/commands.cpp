@@ -1,6 +1,8 @@
 #include "lib/commands.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace ombravel {
@@ -88,6 +90,11 @@ Result<Json> CommandRouter::dispatch(std::string_view window, std::string_view r
     return Result<Json>::failure("malformed command request");
   }
   const auto name = parsed["command"].get<std::string>();
+  if (trace_) {
+    const auto now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch());
+    std::fprintf(stderr, "ombravel-trace %.1f %.*s %s\n", now.count(), static_cast<int>(window.size()), window.data(),
+                 name.c_str());
+  }
   const auto handler = handlers_.find(name);
   if (handler == handlers_.end()) return Result<Json>::failure("command " + name + " not found");
 

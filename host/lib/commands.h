@@ -62,8 +62,12 @@ class CommandRouter {
   /** Runs the request text {"command": name, "args": {...}} from the given window. */
   Result<Json> dispatch(std::string_view window, std::string_view request) const;
 
+  /** Prints each command's name, window and monotonic time in ms to standard error. */
+  void enableTrace() { trace_ = true; }
+
  private:
   std::map<std::string, Handler, std::less<>> handlers_;
+  bool trace_ = false;
 };
 
 /** A JSON value as text, with any invalid UTF-8 replaced rather than thrown over. */
