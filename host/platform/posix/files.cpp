@@ -1,0 +1,168 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace ombravel::platform {
+
+namespace {
+
+constexpr int kRenameAttempts = 5;
+constexpr auto kRenamePause = std::chrono::milliseconds(100);
+
+/** The system's description of an error number (thread-safe, unlike strerror). */
+std::string describe(int error) { return std::generic_category().message(error); }
+
+Status lastError() { return Status::failure(describe(errno)); }
+
+Status writeAll(int fd, ByteView bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return lastError();
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return success();
+}
+
+/** Closes the file and deletes it, keeping errno for the caller's description. */
+void discard(int fd, const fs::path& path) {
+  const int saved = errno;
+  ::close(fd);
+  ::unlink(path.c_str());
+  errno = saved;
+}
+
+Status renameWithRetries(const fs::path& from, const fs::path& to) {
+  // Another program may hold the target for a moment; a few short waits ride that out.
+  for (int attempt = 1;; ++attempt) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return success();
+    if (attempt == kRenameAttempts) return lastError();
+    std::this_thread::sleep_for(kRenamePause);
+  }
+}
+
+/**
+ * Makes a finished rename survive a power cut. The file already holds its new content,
+ * so a folder that cannot be flushed (some file systems refuse) is not a failed write.
+ */
+void flushFolder(const fs::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+Result<Bytes> readFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Result<Bytes>::failure(describe(errno));
+  Bytes bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t count = ::read(fd, chunk, sizeof chunk);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      ::close(fd);
+      return Result<Bytes>::failure(describe(saved));
+    }
+    if (count == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + count);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+Status writeFile(const fs::path& path, ByteView bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return lastError();
+  Status written = writeAll(fd, bytes);
+  const bool closed = ::close(fd) == 0 || errno == EINTR;  // Linux frees the descriptor even then
+  if (written.ok() && !closed) return lastError();
+  return written;
+}
+
+Status writeFileAtomic(const fs::path& path, ByteView bytes) {
+  const fs::path folder = path.parent_path();
+  if (!folder.empty()) {
+    Status created = createDirectories(folder);
+    if (!created.ok()) return created;
+  }
+  const fs::path temporary = fs::path(path).replace_extension("tmp");
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int saved = errno;
+    ::unlink(temporary.c_str());
+    return Status::failure(describe(saved));
+  }
+  Status written = writeAll(fd, bytes);
+  if (!written.ok()) {
+    discard(fd, temporary);
+    return written;
+  }
+  if (::fsync(fd) != 0) {
+    discard(fd, temporary);
+    return lastError();
+  }
+  ::close(fd);  // the content is on the device already; close cannot lose it now
+  Status renamed = renameWithRetries(temporary, path);
+  if (!renamed.ok()) {
+    ::unlink(temporary.c_str());
+    return renamed;
+  }
+  flushFolder(folder);
+  return success();
+}
+
+bool canStat(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+Status createDirectories(const fs::path& path) {
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error) return Status::failure(error.message());
+  return success();
+}
+
+Result<std::vector<std::string>> listFolder(const fs::path& path) {
+  using Names = std::vector<std::string>;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Result<Names>::failure(describe(errno));
+  DIR* folder = ::fdopendir(fd);
+  if (folder == nullptr) {
+    const int saved = errno;
+    ::close(fd);
+    return Result<Names>::failure(describe(saved));
+  }
+  Names names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int saved = errno;
+  ::closedir(folder);
+  if (saved != 0) return Result<Names>::failure(describe(saved));
+  return names;
+}
+
+void removeFile(const fs::path& path) { ::unlink(path.c_str()); }
+
+}  // namespace ombravel::platform

@@ -1,0 +1,154 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "temp_folder.h"
+
+namespace ombravel::platform {
+namespace {
+
+using tests::FileSizeLimit;
+using tests::readText;
+using tests::writeText;
+
+class Files : public tests::TempFolderTest {};
+
+TEST_F(Files, AtomicWriteCreatesMissingFoldersAndReplacesTheFile) {
+  const fs::path target = root / "a" / "b" / "store.json";
+  ASSERT_TRUE(writeFileAtomic(target, asBytes("first")).ok());
+  ASSERT_TRUE(writeFileAtomic(target, asBytes("second")).ok());
+  EXPECT_EQ(readText(target), "second");
+  EXPECT_FALSE(fs::exists(root / "a" / "b" / "store.tmp"));
+}
+
+TEST_F(Files, AtomicWriteOfNoBytesLeavesAnEmptyFile) {
+  ASSERT_TRUE(writeFileAtomic(root / "logo.png", {}).ok());
+  EXPECT_TRUE(fs::exists(root / "logo.png"));
+  EXPECT_EQ(fs::file_size(root / "logo.png"), 0u);
+}
+
+// The temporary sibling is observable when something already occupies its name.
+TEST_F(Files, AtomicWriteUsesTheSiblingWithTheExtensionTmp) {
+  const struct {
+    const char* target;
+    const char* temporary;
+  } cases[] = {
+      {"store.json", "store.tmp"}, {"logo.png", "logo.tmp"}, {"archive", "archive.tmp"}, {"a.b.pdf", "a.b.tmp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    writeText(root / c.temporary / "occupied", "x");
+    const Status written = writeFileAtomic(root / c.target, asBytes("new"));
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), "Is a directory");
+    EXPECT_FALSE(fs::exists(root / c.target));
+  }
+}
+
+TEST_F(Files, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  const fs::path target = root / "store.json";
+  writeText(target, "old");
+  const std::string large(64 * 1024, 'x');
+  Status written = success();
+  {
+    FileSizeLimit limit(4096);
+    written = writeFileAtomic(target, asBytes(large));
+  }
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), "File too large");
+  EXPECT_EQ(readText(target), "old");
+  EXPECT_FALSE(fs::exists(root / "store.tmp"));
+}
+
+TEST_F(Files, FolderThatCannotBeCreatedFailsWithTheSystemDescription) {
+  writeText(root / "plain", "a file where a folder should be");
+  const Status written = writeFileAtomic(root / "plain" / "store.json", asBytes("{}"));
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), "Not a directory");
+}
+
+TEST_F(Files, RenameThatKeepsFailingGivesUpAndRemovesTheTemporaryFile) {
+  writeText(root / "store.json" / "inside", "kept");
+  const Status written = writeFileAtomic(root / "store.json", asBytes("{}"));
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), "Is a directory");
+  EXPECT_EQ(readText(root / "store.json" / "inside"), "kept");
+  EXPECT_FALSE(fs::exists(root / "store.tmp"));
+}
+
+// A target that is briefly in the way (here a folder that goes away after a quarter of a
+// second) is still replaced, because the rename is retried.
+TEST_F(Files, RenameIsRetriedWhileTheTargetIsBrieflyInTheWay) {
+  const fs::path target = root / "store.json";
+  writeText(target / "inside", "in the way");
+  std::thread clearer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    fs::remove_all(target);
+  });
+  const Status written = writeFileAtomic(target, asBytes("{\"ok\":true}"));
+  clearer.join();
+  ASSERT_TRUE(written.ok()) << written.error();
+  EXPECT_EQ(readText(target), "{\"ok\":true}");
+  EXPECT_FALSE(fs::exists(root / "store.tmp"));
+}
+
+TEST_F(Files, PlainWriteTruncatesAndReportsMissingFolders) {
+  const fs::path target = root / "export.csv";
+  writeText(target, "a much longer earlier content");
+  ASSERT_TRUE(writeFile(target, asBytes("short")).ok());
+  EXPECT_EQ(readText(target), "short");
+
+  const Status missing = writeFile(root / "nowhere" / "export.csv", asBytes("x"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
+TEST_F(Files, ReadFailuresCarryTheSystemDescription) {
+  const struct {
+    const char* name;
+    const char* description;
+  } cases[] = {{"missing.json", "No such file or directory"}, {"folder", "Is a directory"}};
+  fs::create_directory(root / "folder");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = readFile(root / c.name);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), c.description);
+  }
+}
+
+TEST_F(Files, ReadReturnsEveryByte) {
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  writeText(root / "data.bin", bytes);
+  const auto read = readFile(root / "data.bin");
+  ASSERT_TRUE(read.ok());
+  EXPECT_TRUE(std::ranges::equal(read.value(), asBytes(bytes)));
+}
+
+TEST_F(Files, FolderListingNamesEntriesOnly) {
+  writeText(root / "b.json", "");
+  fs::create_directory(root / "a");
+  auto names = listFolder(root);
+  ASSERT_TRUE(names.ok());
+  std::ranges::sort(names.value());
+  EXPECT_EQ(names.value(), (std::vector<std::string>{"a", "b.json"}));
+
+  const auto missing = listFolder(root / "missing");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
+TEST_F(Files, StatAndRemove) {
+  writeText(root / "logo.png", "x");
+  EXPECT_TRUE(canStat(root / "logo.png"));
+  removeFile(root / "logo.png");
+  removeFile(root / "logo.png");
+  EXPECT_FALSE(canStat(root / "logo.png"));
+}
+
+}  // namespace
+}  // namespace ombravel::platform
