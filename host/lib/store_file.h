@@ -16,6 +16,7 @@ namespace ombravel {
 inline constexpr std::string_view kEmptyStoreWithBackups =
     "The data file is empty, but there are copies in the Backups folder. Replace store.json with "
     "the newest one, then try again.";
+inline constexpr std::string_view kStoreNotUtf8 = "The data file does not contain valid UTF-8 text.";
 inline constexpr std::string_view kStale = "stale";
 inline constexpr std::string_view kUnreadableData = "Refusing to save unreadable data: ";
 inline constexpr int kBackupsKept = 14;

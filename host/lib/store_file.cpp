@@ -1,0 +1,146 @@
+#include "lib/store_file.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <iterator>
+#include <vector>
+
+#include "lib/json_check.h"
+#include "lib/utf8.h"
+#include "platform/files.h"
+
+namespace ombravel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path storePath(const AppState& state) { return state.dataDir / "store.json"; }
+fs::path backupsFolder(const AppState& state) { return state.dataDir / "Backups"; }
+
+/** Unicode's White_Space characters. */
+bool isWhiteSpace(char32_t code) {
+  static constexpr char32_t kSingles[] = {0x09, 0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,
+                                          0xA0, 0x1680, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  return (code >= 0x2000 && code <= 0x200A) || std::ranges::find(kSingles, code) != std::end(kSingles);
+}
+
+bool isBlank(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (!isWhiteSpace(utf8::next(text, pos))) return false;
+  }
+  return true;
+}
+
+/** "x.json" counts as a copy; ".json" and "x.JSON" do not. */
+bool hasJsonExtension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot != 0 && name.substr(dot + 1) == "json";
+}
+
+bool backupsPresent(const AppState& state) {
+  const auto names = platform::listFolder(backupsFolder(state));
+  return names.ok() && std::ranges::any_of(names.value(), hasJsonExtension);
+}
+
+/** A stem "%Y-%m-%d" naming a day that exists (not 2025-02-30). */
+bool isCalendarDate(std::string_view stem) {
+  if (stem.size() != 10 || stem[4] != '-' || stem[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (stem[i] < '0' || stem[i] > '9') return false;
+  }
+  const auto number = [&](std::size_t from, std::size_t length) {
+    int value = 0;
+    for (std::size_t i = from; i < from + length; ++i) value = value * 10 + (stem[i] - '0');
+    return value;
+  };
+  const std::chrono::year_month_day date{std::chrono::year(number(0, 4)),
+                                         std::chrono::month(static_cast<unsigned>(number(5, 2))),
+                                         std::chrono::day(static_cast<unsigned>(number(8, 2)))};
+  return date.ok();
+}
+
+bool isDatedCopy(std::string_view name) {
+  return name.size() == 15 && name.ends_with(".json") && isCalendarDate(name.substr(0, 10));
+}
+
+Result<std::string> readStoreFile(const fs::path& path) {
+  auto bytes = platform::readFile(path);
+  if (!bytes.ok()) return Result<std::string>::failure(bytes.error());
+  std::string text(bytes.value().begin(), bytes.value().end());
+  if (!isValidUtf8(text)) return Result<std::string>::failure(std::string(kStoreNotUtf8));
+  return text;
+}
+
+}  // namespace
+
+Result<std::string> loadStoreText(AppState& state) {
+  return state.storeText.with([&](std::optional<std::string>& cached) -> Result<std::string> {
+    if (cached) return *cached;
+    std::string text;  // no file yet: a first run starts from the empty document
+    const fs::path path = storePath(state);
+    if (platform::canStat(path)) {
+      auto read = readStoreFile(path);
+      if (!read.ok()) return read;
+      text = std::move(read).value();
+      // An emptied file next to copies is a damaged store, not a new one: saving over it
+      // would bury the copies under an empty document.
+      if (isBlank(text) && backupsPresent(state)) {
+        return Result<std::string>::failure(std::string(kEmptyStoreWithBackups));
+      }
+    }
+    // Text that is not JSON is handed over uncached, so a repaired file is read again.
+    if (text.empty() || !jsonSyntaxError(text)) cached = text;
+    return text;
+  });
+}
+
+Result<LoadedStore> loadStore(AppState& state) {
+  auto text = loadStoreText(state);
+  if (!text.ok()) return Result<LoadedStore>::failure(text.error());
+  return LoadedStore{state.storeRev.get(), std::move(text).value()};
+}
+
+Result<std::uint64_t> setStore(AppState& state, std::string_view json, std::uint64_t baseRev) {
+  using Revision = Result<std::uint64_t>;
+  if (baseRev != state.storeRev.get()) return Revision::failure(std::string(kStale));
+  if (auto error = jsonSyntaxError(json)) return Revision::failure(std::string(kUnreadableData) + *error);
+  Status written = platform::writeFileAtomic(storePath(state), asBytes(json));
+  if (!written.ok()) return Revision::failure(written.error());
+  const std::uint64_t revision = state.storeRev.with([](std::uint64_t& rev) { return ++rev; });
+  saveDailyBackup(backupsFolder(state), asBytes(json), localDateStem());
+  // Assigning into the cached text reuses its memory, which a large store notices.
+  state.storeText.with([&](std::optional<std::string>& cached) {
+    if (cached) {
+      cached->assign(json);
+    } else {
+      cached.emplace(json);
+    }
+  });
+  return revision;
+}
+
+void saveDailyBackup(const fs::path& folder, ByteView bytes, std::string_view today) {
+  const fs::path copy = folder / (std::string(today) + ".json");
+  if (platform::canStat(copy)) return;
+  // A copy is a courtesy: when it cannot be written or pruned, the save still counts.
+  if (!platform::writeFileAtomic(copy, bytes).ok()) return;
+  const auto names = platform::listFolder(folder);
+  if (!names.ok()) return;
+  std::vector<std::string> dated;
+  std::ranges::copy_if(names.value(), std::back_inserter(dated), isDatedCopy);
+  std::ranges::sort(dated);  // "%Y-%m-%d" sorts oldest first
+  for (std::size_t i = 0; i + kBackupsKept < dated.size(); ++i) platform::removeFile(folder / dated[i]);
+}
+
+std::string localDateStem() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stem[32];
+  std::strftime(stem, sizeof stem, "%Y-%m-%d", &local);
+  return stem;
+}
+
+}  // namespace ombravel
