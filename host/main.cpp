@@ -9,10 +9,13 @@
 
 #include "lib/app_state.h"
 #include "lib/host_commands.h"
+#include "lib/quit.h"
 #include "lib/store_file.h"
+#include "lib/tray_refresh.h"
 #include "platform/data_folder.h"
 #include "platform/linux/windows.h"
 #include "platform/single_instance.h"
+#include "platform/tray.h"
 
 namespace {
 
@@ -58,24 +61,37 @@ int run(int argc, char** argv) {
   auto dataDir = platform::resolveDataFolder();
   if (!dataDir.ok()) return startupFailed(dataDir.error());
 
-  // 3. Shared state and the command handlers.
+  // 3. Shared state, the windows and the command handlers. The windows stay hidden until
+  //    start-up has succeeded; their pages load once the loop runs.
   AppState state(dataDir.value());
   CommandRouter router;
   if (g_getenv("OMBRAVEL_TRACE")) router.enableTrace();
   platform::GtkShell windows(router, {.automation = options.automation});
-  registerHostCommands(router, state, windows);
+  QuitHandshake quit(windows, /*windowCount=*/2, [] { g_idle_add(+[](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr); });
 
-  // 4. Both windows, hidden until start-up has succeeded; their pages load once the loop runs.
+  // 4. The tray icon and its menu.
+  auto tray = platform::Tray::create({
+      .leftClick = [&windows](std::optional<platform::ScreenRect> click) { windows.togglePanel(click); },
+      .showTimer = [&windows] { windows.togglePanel(std::nullopt); },
+      .openMain = [&windows] { windows.showMainWindow(); },
+      .quit = [&quit] { quit.request(); },
+  });
+  if (!tray.ok()) return startupFailed(tray.error());
+  platform::Tray& trayIcon = *tray.value();
+  registerHostCommands(router, state, windows, quit, [&state, &trayIcon] { refreshTray(state, trayIcon, nowMs()); });
   windows.createWindows();
   shell = &windows;
 
-  // 5. Load the store once so the cache is warm; the interface reports load errors itself.
+  // 5. Load the store once so the tray is right from the start; the interface reports load errors itself.
   (void)loadStoreText(state);
 
   // 6. Show the main window unless started in the tray.
   if (!options.hidden && !options.automation) windows.showMainWindow();
 
-  // 7. Run until the user quits.
+  // 7. The tray follows the running timer once a second.
+  TrayTicker ticker(state, trayIcon);
+
+  // 8. Run until the user quits.
   gtk_main();
   return 0;
 }

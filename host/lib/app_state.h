@@ -1,13 +1,15 @@
 #pragma once
 // The host's shared state. Each member except dataDir has its own mutex; when two are
-// held at once they are taken in the order storeText, (tray status), badge, and
-// nudgeText before badge.
+// held at once they are taken in the order storeText, trayStatus, badge, lastTrayIcon,
+// and nudgeText before badge.
 
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "lib/tray_status.h"
 
 namespace ombravel {
 
@@ -44,6 +46,10 @@ struct AppState {
   Guarded<std::optional<std::string>> storeText;
   /** Revision of the store since this process started. */
   Guarded<std::uint64_t> storeRev{0};
+  /** What the tray shows about the running timer; none when no timer runs. */
+  Guarded<std::optional<TrayStatus>> trayStatus;
+  /** The tray image last applied. */
+  Guarded<std::optional<TrayIcon>> lastTrayIcon;
   /** The current nudge as JSON text. */
   Guarded<std::optional<std::string>> nudgeText;
   /** Whether the nudge asks for the attention mark on the tray icon. */

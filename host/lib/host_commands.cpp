@@ -2,6 +2,7 @@
 
 #include "lib/file_services.h"
 #include "lib/store_file.h"
+#include "lib/tray_status.h"
 
 namespace ombravel {
 
@@ -17,7 +18,9 @@ Result<Json> done(const Status& status) {
   return status.ok() ? Result<Json>(nullptr) : Result<Json>::failure(status.error());
 }
 
-void registerStoreCommands(CommandRouter& router, AppState& state, Shell& shell) {
+using Refresh = std::function<void()>;
+
+void registerStoreCommands(CommandRouter& router, AppState& state, Shell& shell, const Refresh& refreshTray) {
   router.add("load_store", [&state](const Call&) -> Result<Json> {
     auto loaded = loadStore(state);
     if (!loaded.ok()) return Result<Json>::failure(loaded.error());
@@ -26,11 +29,12 @@ void registerStoreCommands(CommandRouter& router, AppState& state, Shell& shell)
     answer["json"] = std::move(loaded.value().json);
     return answer;
   });
-  router.add("set_store", [&state, &shell](const Call& call) -> Result<Json> {
+  router.add("set_store", [&state, &shell, refreshTray](const Call& call) -> Result<Json> {
     const auto json = call.args.text("json");
     const auto baseRev = call.args.unsigned64("baseRev");
     const auto rev = setStore(state, json, baseRev);
     if (!rev.ok()) return Result<Json>::failure(rev.error());
+    refreshTray();
     shell.emit("store-changed", std::string(call.window));
     return Json(rev.value());
   });
@@ -70,6 +74,40 @@ void registerFileCommands(CommandRouter& router, AppState& state) {
   });
 }
 
+/** The nudge is the interface's JSON text, kept as it is; the host never reads it. */
+void registerNudgeCommands(CommandRouter& router, AppState& state, Shell& shell, const Refresh& refreshTray) {
+  router.add("set_nudge", [&state, &shell, refreshTray](const Call& call) -> Result<Json> {
+    const auto nudge = call.args.textOrNull("nudge");
+    const auto badge = call.args.flag("badge");
+    const bool changed = state.nudgeText.with([&](std::optional<std::string>& current) {
+      const bool differs = current != nudge;
+      current = nudge;
+      state.badge.set(badge);
+      return differs;
+    });
+    if (changed) {
+      refreshTray();
+      shell.emit("nudge-changed", nudge ? Json(*nudge) : Json(nullptr));
+    }
+    return Json(nullptr);
+  });
+  router.add("get_nudge", [&state](const Call&) -> Result<Json> {
+    const auto nudge = state.nudgeText.get();
+    return nudge ? Json(*nudge) : Json(nullptr);
+  });
+}
+
+void registerQuitCommands(CommandRouter& router, QuitHandshake& quit) {
+  router.add("quit", [&quit](const Call&) -> Result<Json> {
+    quit.request();
+    return Json(nullptr);
+  });
+  router.add("quit_ready", [&quit](const Call&) -> Result<Json> {
+    quit.windowReady();
+    return Json(nullptr);
+  });
+}
+
 void registerWindowCommands(CommandRouter& router, Shell& shell) {
   router.add("show_main", [&shell](const Call&) -> Result<Json> {
     shell.showMainWindow();
@@ -83,9 +121,12 @@ void registerWindowCommands(CommandRouter& router, Shell& shell) {
 
 }  // namespace
 
-void registerHostCommands(CommandRouter& router, AppState& state, Shell& shell) {
-  registerStoreCommands(router, state, shell);
+void registerHostCommands(CommandRouter& router, AppState& state, Shell& shell, QuitHandshake& quit,
+                          std::function<void()> refreshTray) {
+  registerStoreCommands(router, state, shell, refreshTray);
   registerFileCommands(router, state);
+  registerNudgeCommands(router, state, shell, refreshTray);
+  registerQuitCommands(router, quit);
   registerWindowCommands(router, shell);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/json_check.h"
+#include "lib/tray_status.h"
 #include "lib/utf8.h"
 #include "platform/files.h"
 
@@ -92,6 +93,7 @@ Result<std::string> loadStoreText(AppState& state) {
     }
     // Text that is not JSON is handed over uncached, so a repaired file is read again.
     if (text.empty() || !jsonSyntaxError(text)) cached = text;
+    state.trayStatus.set(readTrayStatus(text));
     return text;
   });
 }
@@ -110,6 +112,7 @@ Result<std::uint64_t> setStore(AppState& state, std::string_view json, std::uint
   if (!written.ok()) return Revision::failure(written.error());
   const std::uint64_t revision = state.storeRev.with([](std::uint64_t& rev) { return ++rev; });
   saveDailyBackup(backupsFolder(state), asBytes(json), localDateStem());
+  state.trayStatus.set(readTrayStatus(json));
   // Assigning into the cached text reuses its memory, which a large store notices.
   state.storeText.with([&](std::optional<std::string>& cached) {
     if (cached) {

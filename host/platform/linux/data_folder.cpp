@@ -30,11 +30,15 @@ Result<std::filesystem::path> resolveDataFolder() {
   auto base = userDataHome();
   if (!base.ok()) return base;
   const auto folder = base.value() / kAppId;
+  const bool isNew = !canStat(folder);
   const auto created = createDirectories(folder);
   if (!created.ok()) {
     return Result<std::filesystem::path>::failure("cannot create the data folder " + folder.string() + ": " +
                                                   created.error());
   }
+  // The folder holds the local API's token and the activity log: other users keep out.
+  std::error_code ignored;
+  if (isNew) std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
   return folder;
 }
 

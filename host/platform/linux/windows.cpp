@@ -221,6 +221,43 @@ void GtkShell::showMainWindow() {
   gtk_window_present_with_time(window, time);
 }
 
+void GtkShell::togglePanel(std::optional<ScreenRect> click) {
+  if (click) trayArea_ = click;
+  if (gtk_widget_get_visible(panel_.window)) {
+    gtk_widget_hide(panel_.window);
+    return;
+  }
+  placePanel();
+  gtk_widget_show(panel_.window);
+  GdkWindow* surface = gtk_widget_get_window(panel_.window);
+  const guint32 time = surface && GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
+  gtk_window_present_with_time(GTK_WINDOW(panel_.window), time);
+}
+
+/** Above the tray icon, or below it when the icon is at the top; the monitor's top-right corner before any click. */
+void GtkShell::placePanel() {
+  GdkDisplay* display = gtk_widget_get_display(panel_.window);
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(panel_.window), &width, &height);
+  if (trayArea_) {
+    if (gdk_display_get_monitor_at_point(display, trayArea_->x, trayArea_->y)) {
+      const int left = trayArea_->x + trayArea_->width / 2 - width / 2;
+      int top = trayArea_->y - height;
+      if (top < 0) top = trayArea_->y + trayArea_->height;
+      gtk_window_move(GTK_WINDOW(panel_.window), left, top);
+      return;
+    }
+  }
+  GdkWindow* surface = gtk_widget_get_window(panel_.window);
+  GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return;
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  gtk_window_move(GTK_WINDOW(panel_.window), area.x + area.width - width, area.y);
+}
+
 void GtkShell::hideWindow(std::string_view label) {
   if (View* view = viewNamed(label)) gtk_widget_hide(view->window);
 }

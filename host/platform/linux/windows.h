@@ -5,10 +5,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string_view>
 
 #include "lib/commands.h"
 #include "lib/shell.h"
+#include "platform/tray.h"
 
 namespace ombravel::platform {
 
@@ -30,6 +32,9 @@ class GtkShell final : public Shell {
   void showMainWindow() override;
   void hideWindow(std::string_view label) override;
 
+  /** Shows the tray panel next to the icon, or hides it when it is showing; click is where the icon was used. */
+  void togglePanel(std::optional<ScreenRect> click);
+
  private:
   struct View {
     const char* label;
@@ -39,6 +44,7 @@ class GtkShell final : public Shell {
   };
 
   void createWebView(View& view, WebKitWebView* related);
+  void placePanel();
   View* viewNamed(std::string_view label);
   void runScript(std::string_view onlyWindow, const std::string& script);
   static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -50,6 +56,7 @@ class GtkShell final : public Shell {
   WebKitWebContext* context_ = nullptr;
   View main_{"main", this};
   View panel_{"panel", this};
+  std::optional<ScreenRect> trayArea_;  // where the tray icon was last used
 };
 
 }  // namespace ombravel::platform

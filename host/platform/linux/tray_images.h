@@ -1,0 +1,20 @@
+#pragma once
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "lib/tray_status.h"
+
+namespace ombravel::platform {
+
+inline constexpr int kTrayImageSize = 64;
+
+/** The image as 32-bit ARGB pixels in network byte order, not premultiplied. */
+std::vector<std::uint8_t> trayImageArgb(TrayIcon icon);
+
+/** The image as a pixbuf; the caller owns the reference. */
+GdkPixbuf* trayImagePixbuf(TrayIcon icon);
+
+}  // namespace ombravel::platform

@@ -1,0 +1,41 @@
+#pragma once
+// The notification-area icon: image, title, tooltip, a left click and a small menu.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lib/result.h"
+#include "lib/tray_status.h"
+
+namespace ombravel::platform {
+
+/** Where the icon was clicked, in screen pixels; a zero size when only a point is known. */
+struct ScreenRect {
+  int x, y, width, height;
+};
+
+struct TrayActions {
+  std::function<void(std::optional<ScreenRect>)> leftClick;  // togglePanel
+  std::function<void()> showTimer;                           // menu "Show Timer"
+  std::function<void()> openMain;                            // menu "Open Ombravel"
+  std::function<void()> quit;                                // menu "Quit Ombravel"
+};
+
+/** Safe to call from any thread: changes reach the desktop through the main loop. */
+class Tray {
+ public:
+  virtual ~Tray() = default;
+
+  /** Fails only when the desktop offers no way to show an icon at all (no session bus). */
+  static Result<std::unique_ptr<Tray>> create(TrayActions actions);
+
+  virtual void setIcon(TrayIcon icon) = 0;
+  virtual void setTitle(const std::optional<std::string>& title) = 0;
+  virtual void setTooltip(const std::string& tooltip) = 0;
+  /** Whether some tray on the desktop shows the icon right now. */
+  virtual bool shown() const = 0;
+};
+
+}  // namespace ombravel::platform
