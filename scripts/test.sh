@@ -9,7 +9,7 @@ echo "== host unit tests"
 (cd build && ctest --output-on-failure --timeout 120)
 
 echo "== interface type check and unit tests"
-(cd ui && npm run --silent check && npm test)
+(cd ui && npm run check && npm test)
 
 echo "== the real program under Xvfb"
 OMBRAVEL_BINARY=$PWD/build/host/ombravel scripts/with-display.sh \

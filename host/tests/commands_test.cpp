@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -55,6 +57,8 @@ struct BadCall {
   const char* request;
   const char* mentions;  // the argument and the command the failure names
 };
+
+void PrintTo(const BadCall& call, std::ostream* out) { *out << call.request; }
 
 class BadArguments : public testing::TestWithParam<BadCall> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <array>
 #include <string>
 
@@ -24,6 +26,8 @@ struct Case {
   const char* contentType;
   const std::uint8_t* bytes;
 };
+
+void PrintTo(const Case& request, std::ostream* out) { *out << request.path; }
 
 class ResourceAnswers : public testing::TestWithParam<Case> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "lib/tray_status.h"
@@ -27,6 +29,8 @@ struct ViewCase {
   std::optional<std::string> title;
   std::string tooltip;
 };
+
+void PrintTo(const ViewCase& view, std::ostream* out) { *out << view.name; }
 
 class TrayViews : public testing::TestWithParam<ViewCase> {};
 
