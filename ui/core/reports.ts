@@ -1,0 +1,135 @@
+// Figures that summarise tracked time: period totals with their value, hours by day, and
+// today and this week for the tray panel. A running entry counts up to now.
+
+import { addDays, overlapSeconds, periodRange, splitByDay, startOfDay, type TimeRange } from './calendar';
+import { entryRate } from './clients';
+import type { Entry, Store } from './store-types';
+import { hourlyAmount } from './totals';
+
+export interface PeriodTotals {
+  trackedSeconds: number;
+  valueCents: number;
+  unbilledSeconds: number;
+  unbilledValueCents: number;
+  entryCount: number;
+  /** Absent when the entries' clients use several currencies. */
+  currency?: string;
+}
+
+/** Rates depend only on the project and a frozen rate, so each pair is looked up once. */
+function rateLookup(store: Store): (entry: Entry) => number {
+  const rates = new Map<string, number>();
+  return (entry) => {
+    const key = `${entry.projectId}|${entry.billedRateCents}`;
+    let rate = rates.get(key);
+    if (rate === undefined) {
+      rate = entryRate(store, entry);
+      rates.set(key, rate);
+    }
+    return rate;
+  };
+}
+
+/** Currency code of each project's client. */
+function projectCurrencies(store: Store): Map<string, string> {
+  const clients = new Map(store.clients.map((client) => [client.id, client.currencyCode]));
+  const currencies = new Map<string, string>();
+  for (const project of store.projects) {
+    const currency = clients.get(project.clientId);
+    if (currency !== undefined) currencies.set(project.id, currency);
+  }
+  return currencies;
+}
+
+export function periodTotals(store: Store, entries: readonly Entry[], period: TimeRange, now: number): PeriodTotals {
+  const rateOf = rateLookup(store);
+  const currencyOf = projectCurrencies(store);
+  const currencies = new Set<string>();
+  const totals: PeriodTotals = { trackedSeconds: 0, valueCents: 0, unbilledSeconds: 0, unbilledValueCents: 0, entryCount: entries.length };
+  for (const entry of entries) {
+    const seconds = overlapSeconds(entry, period.start, period.end, now);
+    const value = hourlyAmount(seconds, rateOf(entry));
+    totals.trackedSeconds += seconds;
+    totals.valueCents += value;
+    if (entry.end !== undefined && entry.invoiceId === undefined) {
+      totals.unbilledSeconds += seconds;
+      totals.unbilledValueCents += value;
+    }
+    const currency = currencyOf.get(entry.projectId);
+    if (currency !== undefined) currencies.add(currency);
+  }
+  if (currencies.size === 0) totals.currency = store.clients[0]?.currencyCode ?? 'USD';
+  else if (currencies.size === 1) totals.currency = [...currencies][0];
+  return totals;
+}
+
+export interface ChartSegment {
+  projectId: string;
+  colorHex: string;
+  seconds: number;
+}
+
+export interface ChartColumn {
+  dayStart: number;
+  /** Per project, in the order the entries list them. */
+  segments: ChartSegment[];
+  totalSeconds: number;
+}
+
+export interface DailyChart {
+  columns: ChartColumn[];
+  /** Seconds at the top of the chart: the longest day, at least 4 hours. */
+  scaleSeconds: number;
+}
+
+const MAX_CHART_DAYS = 32;
+const MIN_CHART_SCALE = 14_400;
+const UNKNOWN_PROJECT_COLOR = '#8E8E93';
+
+/** Hours by day and project for periods of up to 32 days; nothing for longer periods or no entries. */
+export function dailyChart(store: Store, entries: readonly Entry[], period: TimeRange, now: number): DailyChart | undefined {
+  const days = splitByDay(period.start, period.end);
+  if (entries.length === 0 || days.length > MAX_CHART_DAYS) return undefined;
+  const colors = new Map(store.projects.map((project) => [project.id, project.colorHex]));
+  const byDay = new Map(days.map((day) => [day.dayStart, new Map<string, number>()]));
+  for (const entry of entries) {
+    const from = Math.max(entry.start, period.start);
+    const to = Math.min(entry.end ?? now, period.end);
+    for (const piece of splitByDay(from, to)) {
+      const projects = byDay.get(piece.dayStart);
+      projects?.set(entry.projectId, (projects.get(entry.projectId) ?? 0) + piece.seconds);
+    }
+  }
+  const columns = [...byDay].map(([dayStart, projects]): ChartColumn => {
+    const segments = [...projects].map(([projectId, seconds]) => ({
+      projectId,
+      colorHex: colors.get(projectId) ?? UNKNOWN_PROJECT_COLOR,
+      seconds,
+    }));
+    return { dayStart, segments, totalSeconds: segments.reduce((sum, segment) => sum + segment.seconds, 0) };
+  });
+  const scaleSeconds = Math.max(MIN_CHART_SCALE, ...columns.map((column) => column.totalSeconds));
+  return { columns, scaleSeconds };
+}
+
+export interface TodayAndWeek {
+  todaySeconds: number;
+  weekSeconds: number;
+  /** This week against the weekly goal, at most 1; absent without a goal. */
+  goalProgress?: number;
+}
+
+export function todayAndWeek(store: Store, now: number): TodayAndWeek {
+  const today = startOfDay(now);
+  const tomorrow = addDays(today, 1);
+  const week = periodRange('thisWeek', now)!;
+  let todaySeconds = 0;
+  let weekSeconds = 0;
+  for (const entry of store.entries) {
+    todaySeconds += overlapSeconds(entry, today, tomorrow, now);
+    weekSeconds += overlapSeconds(entry, week.start, week.end, now);
+  }
+  const goalHours = store.settings.weeklyGoalHours;
+  if (!(goalHours > 0)) return { todaySeconds, weekSeconds };
+  return { todaySeconds, weekSeconds, goalProgress: Math.min(1, weekSeconds / (goalHours * 3600)) };
+}
