@@ -13,7 +13,7 @@ const HOUR_MS = 3_600_000;
 
 const INVALID_TIMES = 'Enter a valid date and times.';
 
-export function isBilled(entry: Entry): boolean {
+function isBilled(entry: Entry): boolean {
   return entry.invoiceId !== undefined;
 }
 

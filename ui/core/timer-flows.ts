@@ -28,7 +28,7 @@ export interface TimerFlowContext {
 }
 
 /** Asks about pending away time, if any, and cuts it out of the running entry on 'discard'. */
-export async function resolveAway(context: TimerFlowContext): Promise<void> {
+async function resolveAway(context: TimerFlowContext): Promise<void> {
   const seconds = awaySeconds(context.store());
   if (seconds <= 0) return;
   if ((await context.askAboutAway(seconds)) === 'discard') discardAway(context.store());
