@@ -74,7 +74,6 @@ export function parseCsv(text: string): string[][] {
     } else if (blank) {
       field = '';
       at = readQuoted(text, at, append);
-      blank = false;
     } else append(char);
   }
   if (field !== '' || row.length > 0) endRow();
