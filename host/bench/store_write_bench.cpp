@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/host_commands.h"
 #include "lib/json_check.h"
 #include "lib/store_file.h"
 
@@ -50,6 +51,14 @@ std::string syntheticStore(std::size_t approximateBytes) {
   return store.dump(2);
 }
 
+/** No windows in a benchmark: events go nowhere. */
+class NoWindows final : public ombravel::Shell {
+ public:
+  void emit(std::string_view, const ombravel::Json&, std::string_view) override {}
+  void showMainWindow() override {}
+  void hideWindow(std::string_view) override {}
+};
+
 void durableWrite(const fs::path& path, const std::string& bytes) {
   const fs::path temporary = fs::path(path).replace_extension("tmp");
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -85,8 +94,22 @@ void measure(const fs::path& folder, std::size_t bytes) {
   // The first save of a day also writes the day's copy; later saves are the common case.
   if (!ombravel::setStore(state, json, rev++).ok()) std::abort();
 
-  std::vector<double> saves, writes, checks;
+  // The whole command as a window sends it: the request text is decoded, then saved.
+  NoWindows windows;
+  ombravel::QuitHandshake quit(windows, 2, [] {});
+  ombravel::CommandRouter router;
+  ombravel::registerHostCommands(router, state, windows, quit, [] {});
+  const auto request = [&](std::uint64_t base) {
+    return ombravel::jsonText({{"command", "set_store"}, {"args", {{"json", json}, {"baseRev", base}}}});
+  };
+
+  std::vector<double> saves, writes, checks, commands;
   for (int run = 0; run < kRuns; ++run) {
+    const std::string call = request(rev);
+    commands.push_back(millisecondsOf([&] {
+      if (!router.dispatch("main", call).ok()) std::abort();
+    }));
+    ++rev;
     writes.push_back(millisecondsOf([&] { durableWrite(folder / "bare.json", json); }));
     saves.push_back(millisecondsOf([&] {
       if (!ombravel::setStore(state, json, rev++).ok()) std::abort();
@@ -96,8 +119,8 @@ void measure(const fs::path& folder, std::size_t bytes) {
     }));
   }
   const double save = median(saves), write = median(writes);
-  std::printf("%8.1f MB %12.2f ms %12.2f ms %8.2fx %12.2f ms\n", static_cast<double>(json.size()) / 1e6, save, write,
-              save / write, median(checks));
+  std::printf("%8.1f MB %12.2f ms %12.2f ms %12.2f ms %8.2fx %12.2f ms\n", static_cast<double>(json.size()) / 1e6,
+              median(commands), save, write, save / write, median(checks));
 }
 
 }  // namespace
@@ -107,7 +130,8 @@ int main() {
   if (::mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path folder = pattern;
   std::printf("median of %d runs in %s\n", kRuns, folder.c_str());
-  std::printf("%11s %15s %15s %9s %15s\n", "store", "set_store", "durable write", "ratio", "syntax check");
+  std::printf("%11s %15s %15s %15s %9s %15s\n", "store", "command", "set_store", "durable write", "ratio",
+              "syntax check");
   for (const std::size_t bytes : {1'000'000u, 10'000'000u}) measure(folder, bytes);
   fs::remove_all(folder);
 }

@@ -5,11 +5,51 @@
 #include <cstdio>
 #include <limits>
 
+#include <simdjson.h>
+
 namespace ombravel {
 
 namespace {
 
-std::string backticked(std::string_view name) { return "`" + std::string(name) + "`"; }
+std::string backticked(std::string_view name) {
+  std::string text(1, '`');
+  text.append(name).push_back('`');
+  return text;
+}
+
+Json fromDom(simdjson::dom::element value) {
+  switch (value.type()) {
+    case simdjson::dom::element_type::OBJECT: {
+      Json object = Json::object();
+      for (auto [key, member] : simdjson::dom::object(value)) object[std::string(key)] = fromDom(member);
+      return object;
+    }
+    case simdjson::dom::element_type::ARRAY: {
+      Json array = Json::array();
+      for (auto element : simdjson::dom::array(value)) array.push_back(fromDom(element));
+      return array;
+    }
+    case simdjson::dom::element_type::STRING: return Json(std::string(std::string_view(value)));
+    case simdjson::dom::element_type::INT64: return Json(std::int64_t(value));
+    case simdjson::dom::element_type::UINT64: return Json(std::uint64_t(value));
+    case simdjson::dom::element_type::DOUBLE: return Json(double(value));
+    case simdjson::dom::element_type::BOOL: return Json(bool(value));
+    case simdjson::dom::element_type::NULL_VALUE: return Json(nullptr);
+  }
+  return Json(nullptr);
+}
+
+/**
+ * The request as JSON. A store travels inside it as one long string, which simdjson reads
+ * many times faster than nlohmann; the rare text simdjson cannot represent (integers beyond
+ * 64 bits, deep nesting) goes through nlohmann, so its arguments still get their own error.
+ */
+Json parseRequest(std::string_view request) {
+  static thread_local simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(request.data(), request.size(), true).get(root) == simdjson::SUCCESS) return fromDom(root);
+  return Json::parse(request, nullptr, /*allow_exceptions=*/false);
+}
 
 }  // namespace
 
@@ -85,7 +125,7 @@ Bytes Args::bytes(std::string_view key) const {
 void CommandRouter::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }
 
 Result<Json> CommandRouter::dispatch(std::string_view window, std::string_view request) const {
-  const auto parsed = Json::parse(request, nullptr, /*allow_exceptions=*/false);
+  const auto parsed = parseRequest(request);
   if (!parsed.is_object() || !parsed.contains("command") || !parsed["command"].is_string()) {
     return Result<Json>::failure("malformed command request");
   }
