@@ -174,6 +174,7 @@ describe('stepPeriod', () => {
   });
 
   it('comes back to the same range after a step there and back', () => {
+    const firstOfMonth = (time: number) => time === startOfDay(time) && new Date(time).getDate() === 1;
     fc.assert(
       fc.property(
         fc.integer({ min: 0, max: 14_000 }),
@@ -183,6 +184,8 @@ describe('stepPeriod', () => {
           const from = dateAfter('2000-01-01', offset);
           const start = customRange(from, dateAfter(from, length), now);
           const there = stepPeriod(start, direction, now, 1).range;
+          // A step by days can land on whole months, and whole months step by months.
+          fc.pre(!(firstOfMonth(there.start) && firstOfMonth(there.end)));
           expect(stepPeriod(there, direction === 1 ? -1 : 1, now, 1).range).toEqual(start);
         },
       ),
