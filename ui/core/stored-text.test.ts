@@ -84,6 +84,14 @@ describe('toStoredText', () => {
     expect(text).toContain('"timer": {\n    "away": []\n  }');
   });
 
+  it('replaces half an emoji so strict JSON readers accept the text', () => {
+    const store = defaultStore();
+    store.entries.push({ id: 'E', projectId: 'P', start: 1, end: 2, notes: 'cut \uD83D|\uDE00 here, 😀 whole, \\ud800 typed' });
+    const text = toStoredText(store);
+    expect(text).not.toMatch(/(^|[^\\])(\\\\)*\\ud[89a-f]/);
+    expect(JSON.parse(text).entries[0].notes).toBe('cut \uFFFD|\uFFFD here, 😀 whole, \\ud800 typed');
+  });
+
   it('keeps unknown record fields of any name and value through a save and load', () => {
     const completed = { id: 'C', name: 'Acme', email: '', address: '', currencyCode: 'USD', hourlyRateCents: 10000, createdAt: 1 };
     const known = [...Object.keys(completed), 'dueDays', 'taxBasisPoints', 'defaultTemplateID'];

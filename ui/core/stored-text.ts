@@ -63,7 +63,20 @@ const storeShape = shapeOf(storeFields, {
  * documents give identical texts, which is how saves are compared.
  */
 export function toStoredText(store: Store): string {
-  return JSON.stringify(inStoredOrder(store, storeShape), null, 2);
+  const text = JSON.stringify(inStoredOrder(store, storeShape), null, 2);
+  return text.includes('\\ud') ? withoutLoneSurrogates(text) : text;
+}
+
+/**
+ * A note cut in the middle of an emoji holds half a surrogate pair, which the JSON
+ * writer escapes as "\udXXX" and strict readers (the host's among them) refuse, so that
+ * no later save would succeed. Each such half becomes U+FFFD. Only escapes that are not
+ * themselves escaped count: an odd run of backslashes.
+ */
+function withoutLoneSurrogates(text: string): string {
+  return text.replace(/(\\+)ud[89a-f][0-9a-f]{2}/g, (match, slashes: string) =>
+    slashes.length % 2 === 1 ? `${slashes.slice(0, -1)}\\ufffd` : match,
+  );
 }
 
 function isObject(value: unknown): value is Record<string, unknown> {
