@@ -1,0 +1,76 @@
+// Where a window reads and writes the document: the native host, or the browser's
+// storage when the interface runs in a plain browser.
+
+import { hasHost, invoke, listen, windowLabel, type WindowLabel } from './host';
+
+/** The failure text of a write based on an old revision. */
+export const staleFailure = 'stale';
+
+export interface StoreBackend {
+  /** The current revision and stored text; empty text when there is no document yet. */
+  load(): Promise<{ rev: number; json: string }>;
+  /** Writes `json` when `baseRev` is still current and gives the new revision; else fails with "stale". */
+  save(json: string, baseRev: number): Promise<number>;
+  /** Calls `onOtherSave` whenever another window wrote; returns the function that stops it. */
+  watch(onOtherSave: () => void): () => void;
+}
+
+/** The document file kept by the host; it announces every write with the writer's label. */
+export function hostBackend(label: WindowLabel): StoreBackend {
+  return {
+    load: () => invoke('load_store'),
+    save: (json, baseRev) => invoke('set_store', { json, baseRev }),
+    watch: (onOtherSave) =>
+      listen('store-changed', (writer) => {
+        if (writer !== label) onOtherSave();
+      }),
+  };
+}
+
+/**
+ * The document kept in a browser storage area under `key`, shared by the tabs of one
+ * origin. Each tab numbers the texts it has seen, and a write fails with "stale" when
+ * the stored text is no longer the one this tab last read or wrote: without that, two
+ * tabs saving one after the other would silently drop the first tab's changes.
+ *
+ * The check and the write run in one go, but another tab's write reaches this tab a
+ * moment later (the browser copies the storage to each tab's process), so two writes
+ * within that moment can still overwrite each other.
+ */
+export function storageBackend(storage: Storage, key: string): StoreBackend {
+  let rev = 0;
+  let seen: string | null = null;
+
+  return {
+    async load() {
+      const json = storage.getItem(key) ?? '';
+      if (json !== seen) {
+        seen = json;
+        rev += 1;
+      }
+      return { rev, json };
+    },
+    async save(json, baseRev) {
+      if (baseRev !== rev || (storage.getItem(key) ?? '') !== seen) throw new Error(staleFailure);
+      storage.setItem(key, json);
+      seen = json;
+      return (rev += 1);
+    },
+    watch(onOtherSave) {
+      // The browser tells every tab except the one that wrote.
+      const listener = (event: StorageEvent) => {
+        if (event.storageArea === storage && event.key === key) onOtherSave();
+      };
+      window.addEventListener('storage', listener);
+      return () => window.removeEventListener('storage', listener);
+    },
+  };
+}
+
+/** The key of the standalone document in the browser's local storage. */
+const standaloneKey = 'ombravel-store';
+
+/** This window's backend: the host's file inside the program, local storage in a plain browser. */
+export function windowBackend(): StoreBackend {
+  return hasHost() ? hostBackend(windowLabel()) : storageBackend(localStorage, standaloneKey);
+}
