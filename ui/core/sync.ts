@@ -1,0 +1,182 @@
+// Keeps one window's copy of the document in step with the stored one: loads it,
+// writes every change back whole with the revision it was based on, merges when
+// another window wrote in between, and retries failed writes.
+
+import { mergeStores } from './merge';
+import { defaultStore, normaliseStore, type Store } from './store';
+import { staleFailure, type StoreBackend } from './store-backend';
+
+export interface StoreSyncOptions {
+  backend: StoreBackend;
+  /** A plain copy of the current document. */
+  current(): Store;
+  /** Makes `store` the current document. */
+  replaceCurrent(store: Store): void;
+  /** The stored text of the current document. */
+  storedText(): string;
+  /** Shows the text of a failed operation. */
+  reportFailure(text: string): void;
+  /** Runs after every operation that succeeded. */
+  onSuccess(): void;
+}
+
+const firstRetryDelay = 5_000;
+const longestRetryDelay = 60_000;
+const saveAttempts = 3;
+
+function reasonOf(failure: unknown): string {
+  return failure instanceof Error ? failure.message : String(failure);
+}
+
+/** The document a stored text holds; empty text is a first start. */
+export function storeFromText(json: string): Store {
+  if (json === '') return defaultStore();
+  let value: unknown;
+  try {
+    value = JSON.parse(json);
+  } catch (failure) {
+    throw new Error(
+      `The data file is damaged (${reasonOf(failure)}). Replace it with a copy from the Backups folder, then try again.`,
+    );
+  }
+  const version = (value as { version?: unknown } | null)?.version;
+  if (typeof version === 'number' && version > 1) {
+    throw new Error('This data was saved by a newer version of Ombravel. Update Ombravel to open it.');
+  }
+  return normaliseStore(value);
+}
+
+export class StoreSync {
+  /** Revision of the stored text the local copy is based on. */
+  rev = 0;
+  /** The stored text last read or written: the common base of local and remote changes. */
+  lastSaved = '';
+  /** A load has succeeded at least once; nothing is written before. */
+  loaded = false;
+  /** The local document may hold changes that are not stored. */
+  dirty = false;
+
+  #queue: Promise<unknown> = Promise.resolve();
+  #retryDelay = firstRetryDelay;
+  #retryWaiting = false;
+
+  readonly #options: StoreSyncOptions;
+
+  constructor(options: StoreSyncOptions) {
+    this.#options = options;
+  }
+
+  /** Reads the document, then writes it back at once if normalising changed it. Fails when it can't be read. */
+  async load(): Promise<void> {
+    await this.#enqueue(() => this.#pull(), false);
+    void this.save();
+  }
+
+  /** Re-reads the stored document, merging and writing local changes if there are any. */
+  reload(): Promise<void> {
+    return this.#enqueue(async () => {
+      await this.#pull();
+      if (this.dirty) await this.#push(true);
+    }).catch(() => undefined);
+  }
+
+  /** Marks the document as changed without writing yet, so that a reload merges rather than discards. */
+  touch(): void {
+    this.dirty = true;
+  }
+
+  /** Writes the document, merging with another window's writes. Failures are reported, not thrown. */
+  save(): Promise<void> {
+    this.dirty = true;
+    return this.#enqueue(() => this.#push(true)).catch(() => undefined);
+  }
+
+  /** Writes the document over whatever is stored, without merging. Failures are reported and thrown. */
+  replace(): Promise<void> {
+    this.dirty = true;
+    return this.#enqueue(() => this.#push(false));
+  }
+
+  /**
+   * Runs `operation` after every earlier one has finished. Success resets the retry
+   * delay; a failure is reported and a retry scheduled, unless `reported` is false.
+   */
+  #enqueue(operation: () => Promise<void>, reported = true): Promise<void> {
+    const run = async () => {
+      try {
+        await operation();
+      } catch (failure) {
+        if (reported) {
+          this.#options.reportFailure(reasonOf(failure));
+          this.#retryLater();
+        }
+        throw failure;
+      }
+      this.#retryDelay = firstRetryDelay;
+      this.#options.onSuccess();
+    };
+    const done = this.#queue.then(run);
+    this.#queue = done.catch(() => undefined);
+    return done;
+  }
+
+  async #read(): Promise<{ rev: number; json: string }> {
+    try {
+      return await this.#options.backend.load();
+    } catch (failure) {
+      throw new Error(`Couldn't read your data: ${reasonOf(failure)}`);
+    }
+  }
+
+  /** Takes in the stored document, merged with local changes when there are any. */
+  async #pull(): Promise<void> {
+    const { rev, json } = await this.#read();
+    // An unchanged text was checked when it was first read or written.
+    const remote = json === this.lastSaved ? undefined : storeFromText(json);
+    this.rev = rev;
+    this.loaded = true;
+    if (remote === undefined) return;
+
+    if (this.dirty && this.lastSaved !== '') {
+      const base = normaliseStore(JSON.parse(this.lastSaved));
+      this.#options.replaceCurrent(mergeStores(base, this.#options.current(), remote));
+    } else {
+      this.#options.replaceCurrent(remote);
+    }
+    this.lastSaved = json;
+  }
+
+  /** Writes the current document; on "stale", catches up with the stored one and tries again. */
+  async #push(merging: boolean): Promise<void> {
+    if (!this.loaded) throw new Error("Couldn't save: your data hasn't been read yet.");
+    for (let attempt = 0; attempt < saveAttempts; attempt++) {
+      // Cleared before the text is taken: a change made while the write waits marks it again.
+      this.dirty = false;
+      const text = this.#options.storedText();
+      if (text === this.lastSaved) return;
+      try {
+        this.rev = await this.#options.backend.save(text, this.rev);
+        this.lastSaved = text;
+        return;
+      } catch (failure) {
+        this.dirty = true;
+        if (reasonOf(failure) !== staleFailure) throw new Error(`Couldn't save: ${reasonOf(failure)}`);
+      }
+      if (merging) await this.#pull();
+      else this.rev = (await this.#read()).rev;
+    }
+    throw new Error("Couldn't save: another window kept saving. Try again.");
+  }
+
+  /** Schedules a save after 5, 10, 20, 40, then every 60 seconds while changes remain unwritten. */
+  #retryLater(): void {
+    if (!this.loaded || !this.dirty || this.#retryWaiting) return;
+    this.#retryWaiting = true;
+    const delay = this.#retryDelay;
+    this.#retryDelay = Math.min(delay * 2, longestRetryDelay);
+    setTimeout(() => {
+      this.#retryWaiting = false;
+      void this.save();
+    }, delay);
+  }
+}
