@@ -59,6 +59,8 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2022',
     chunkSizeWarningLimit: 4096,
+    // Stylesheets name the typefaces by the paths the plugin above serves and emits.
+    rolldownOptions: { external: [/^\/fonts\//] },
   },
   test: {
     include: ['core/**/*.test.ts', 'pdf/**/*.test.ts', 'views/**/*.test.ts'],
