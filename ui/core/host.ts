@@ -18,6 +18,7 @@ export interface HostCommands {
   read_file: { args: { path: string }; result: ByteArray };
   write_file: { args: { path: string; bytes: ByteArray }; result: null };
   window_hide: { args: Record<string, never>; result: null };
+  quit_ready: { args: Record<string, never>; result: null };
 }
 
 /** Events the host sends, with their payloads. */

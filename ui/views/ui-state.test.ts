@@ -1,0 +1,141 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import type { WindowLabel } from '../core/host';
+import { defaultStore, type Store } from '../core/store';
+import { toStoredText } from '../core/stored-text';
+
+/**
+ * The native program as a window sees it: the message handler that answers commands
+ * and the bridge through which it sends events. It keeps the store file as a text
+ * with a revision and logs the commands it is sent.
+ */
+function installHost(label: WindowLabel, json = toStoredText(defaultStore())) {
+  const host = {
+    rev: 0,
+    json,
+    commands: [] as string[],
+    /** When set, every set_store fails with this text. */
+    saveFailure: '',
+    emit: (event: string, payload: unknown) => window.__ombravel!.emit!(event, payload),
+    stored: () => JSON.parse(host.json) as Store,
+  };
+  async function answer(message: string): Promise<unknown> {
+    const { command, args } = JSON.parse(message);
+    host.commands.push(command);
+    if (command === 'load_store') return { rev: host.rev, json: host.json };
+    if (command === 'quit_ready') return null;
+    if (command !== 'set_store') throw new Error(`Unknown command ${command}`);
+    if (host.saveFailure) throw new Error(host.saveFailure);
+    if (args.baseRev !== host.rev) throw new Error('stale');
+    host.json = args.json;
+    return ++host.rev;
+  }
+  window.__ombravel = { label };
+  window.webkit = { messageHandlers: { ombravel: { postMessage: answer } } };
+  return host;
+}
+
+/** A window's state on fresh modules, so that no earlier test's listeners remain. */
+async function openWindow(...repairs: ((store: Store) => boolean)[]) {
+  vi.resetModules();
+  const { UiState } = await import('./ui-state.svelte');
+  return new UiState(repairs);
+}
+
+const settle = () => vi.advanceTimersByTimeAsync(0);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  delete window.__ombravel;
+  delete window.webkit;
+});
+
+it('shows the document only once it is loaded and repaired, and saves the repair', async () => {
+  const host = installHost('main');
+  const ui = await openWindow((store) => {
+    store.profile.name = 'Repaired';
+    return true;
+  });
+  expect(ui.ready).toBe(false);
+
+  await ui.init();
+  expect(ui.ready).toBe(true);
+  expect(ui.store.profile.name).toBe('Repaired');
+  await vi.advanceTimersByTimeAsync(250);
+  expect(host.stored().profile.name).toBe('Repaired');
+});
+
+it('saves typing once it pauses for 250 ms, and discrete actions at once', async () => {
+  const host = installHost('main');
+  const ui = await openWindow();
+  await ui.init();
+
+  for (const name of ['A', 'Ac', 'Acme']) {
+    ui.store.profile.name = name;
+    ui.save();
+    await vi.advanceTimersByTimeAsync(200);
+  }
+  expect(host.commands).not.toContain('set_store');
+  await vi.advanceTimersByTimeAsync(50);
+  expect(host.commands.filter((command) => command === 'set_store')).toHaveLength(1);
+  expect(host.stored().profile.name).toBe('Acme');
+
+  ui.store.profile.email = 'hello@acme.example';
+  ui.save(true);
+  await settle();
+  expect(host.stored().profile.email).toBe('hello@acme.example');
+});
+
+it('reloads when another window saved, but not after its own saves', async () => {
+  const host = installHost('panel');
+  const ui = await openWindow();
+  await ui.init();
+  const theirs = defaultStore();
+  theirs.profile.name = 'Written by the main window';
+  host.json = toStoredText(theirs);
+  host.rev += 1;
+
+  host.emit('store-changed', 'panel');
+  await settle();
+  expect(ui.store.profile.name).toBe('');
+
+  host.emit('store-changed', 'main');
+  await settle();
+  expect(ui.store.profile.name).toBe('Written by the main window');
+});
+
+it.each([
+  ['the save succeeds', ''],
+  ['the save fails', 'The disk is full'],
+])('on quit, saves pending typing, then tells the host it is ready, when %s', async (_, failure) => {
+  const host = installHost('main');
+  const ui = await openWindow();
+  await ui.init();
+  host.saveFailure = failure;
+
+  ui.store.profile.name = 'Acme';
+  ui.save();
+  host.emit('quit-requested', null);
+  await settle();
+  expect(host.commands.slice(-2)).toEqual(['set_store', 'quit_ready']);
+});
+
+it('stays on the load error without writing until the file can be read, then starts', async () => {
+  const host = installHost('main', '{"version": 1,');
+  const ui = await openWindow();
+
+  await ui.init();
+  expect(ui.loadError).toMatch(/^The data file is damaged \(/);
+  expect(ui.ready).toBe(false);
+  await vi.advanceTimersByTimeAsync(120_000);
+  expect(host.commands).not.toContain('set_store');
+
+  host.json = toStoredText(defaultStore());
+  await ui.init();
+  expect(ui.loadError).toBe('');
+  expect(ui.ready).toBe(true);
+});
