@@ -1,0 +1,83 @@
+// A large document for the benchmarks, and the timing they share.
+
+import { defaultStore, newId, type Store } from '../core/store';
+
+const hour = 3_600_000;
+const start = Date.UTC(2024, 0, 1);
+
+/** 25,000 entries, 200 projects of 40 clients, and 300 invoices, half of them issued. */
+export function syntheticStore(): Store {
+  const store = defaultStore();
+  for (let c = 0; c < 40; c++) {
+    store.clients.push({
+      id: newId(),
+      name: `Client ${c}`,
+      email: `billing${c}@example.com`,
+      address: `${c} Main Street\nSpringfield`,
+      currencyCode: c % 3 === 0 ? 'EUR' : 'USD',
+      hourlyRateCents: 9000 + c * 100,
+      createdAt: start,
+    });
+  }
+  for (let p = 0; p < 200; p++) {
+    const client = store.clients[p % store.clients.length];
+    store.projects.push({ id: newId(), clientId: client.id, name: `Project ${p}`, colorHex: '#4F7CFF', isArchived: false });
+  }
+  for (let i = 0; i < 300; i++) {
+    const client = store.clients[i % store.clients.length];
+    const issued = i % 2 === 0;
+    store.invoices.push({
+      id: newId(),
+      number: `INV-2024-${String(i + 1).padStart(3, '0')}`,
+      clientId: client.id,
+      issueDate: start + i * 24 * hour,
+      dueDate: start + (i + 14) * 24 * hour,
+      periodStart: start + (i - 30) * 24 * hour,
+      periodEnd: start + i * 24 * hour,
+      taxRateBasisPoints: 2000,
+      status: issued ? 'sent' : 'draft',
+      roundingMinutes: 6,
+      notes: 'Thank you.',
+      showsEntryDetails: true,
+      currencyCode: '',
+      roundsToCurrencyUnit: false,
+      roundsHalfCentsExactly: false,
+      wasIssued: issued,
+      extraLines: [{ id: newId(), description: 'Hosting', quantityHundredths: 100, unitPriceCents: 2500 }],
+      discountKind: 'none',
+      discountValue: 0,
+      reference: '',
+      templateID: '',
+      ...(issued && {
+        businessSnapshot: { ...store.profile },
+        billToSnapshot: { name: client.name, address: client.address, email: client.email, taxID: '' },
+        templateSnapshot: { ...store.templates[0] },
+      }),
+    });
+  }
+  for (let e = 0; e < 25_000; e++) {
+    const project = store.projects[e % store.projects.length];
+    const invoice = e % 3 === 0 ? store.invoices[e % store.invoices.length] : undefined;
+    store.entries.push({
+      id: newId(),
+      projectId: project.id,
+      start: start + e * 2 * hour,
+      end: start + e * 2 * hour + hour,
+      notes: `Work item ${e}`,
+      ...(invoice && { invoiceId: invoice.id, billedRateCents: 9500 }),
+    });
+  }
+  return store;
+}
+
+/** The median time of `runs` runs of `task`. */
+export function medianMilliseconds(task: () => void, runs: number): number {
+  const times: number[] = [];
+  for (let run = 0; run < runs; run++) {
+    const began = performance.now();
+    task();
+    times.push(performance.now() - began);
+  }
+  times.sort((a, b) => a - b);
+  return times[Math.floor(runs / 2)];
+}
