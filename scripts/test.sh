@@ -11,6 +11,9 @@ echo "== host unit tests"
 echo "== interface type check and unit tests"
 (cd ui && npm run check && npm test)
 
+echo "== the interface in Chromium"
+(cd ui && npm run e2e)
+
 echo "== the real program under Xvfb"
 OMBRAVEL_BINARY=$PWD/build/host/ombravel scripts/with-display.sh \
   /usr/bin/python3 -m unittest discover -s host/tests/e2e -p 'test_*.py' -v

@@ -94,8 +94,12 @@ afterEach(() => {
 });
 
 describe('loading', () => {
-  it('writes the default document at once on a first start, then nothing while nothing changes', async () => {
+  it.each([
+    ['empty', ''],
+    ['blank', ' \n\t\u3000'],
+  ])('writes the default document at once on a first start (%s file), then nothing while nothing changes', async (_, text) => {
     const backend = new MemoryBackend();
+    backend.json = text;
     const { sync } = openWindow(backend);
     await sync.load();
     await settle();

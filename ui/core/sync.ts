@@ -30,7 +30,8 @@ function reasonOf(failure: unknown): string {
 
 /** The document a stored text holds; empty text is a first start. */
 export function storeFromText(json: string): Store {
-  if (json === '') return defaultStore();
+  // A blank file is a first run too (the host refuses one that sits beside backups).
+  if (json.trim() === '') return defaultStore();
   let value: unknown;
   try {
     value = JSON.parse(json);
