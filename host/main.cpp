@@ -78,7 +78,7 @@ int run(int argc, char** argv) {
   });
   if (!tray.ok()) return startupFailed(tray.error());
   platform::Tray& trayIcon = *tray.value();
-  registerHostCommands(router, state, windows, quit, [&state, &trayIcon] { refreshTray(state, trayIcon, nowMs()); });
+  registerHostCommands(router, state, windows, quit, trayIcon);
   windows.createWindows();
   shell = &windows;
 

@@ -59,6 +59,15 @@ class NoWindows final : public ombravel::Shell {
   void hideWindow(std::string_view) override {}
 };
 
+/** Nor a tray. */
+class NoTray final : public ombravel::platform::Tray {
+ public:
+  void setIcon(ombravel::TrayIcon) override {}
+  void setTitle(const std::optional<std::string>&) override {}
+  void setTooltip(const std::string&) override {}
+  bool shown() const override { return false; }
+};
+
 void durableWrite(const fs::path& path, const std::string& bytes) {
   const fs::path temporary = fs::path(path).replace_extension("tmp");
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -98,7 +107,8 @@ void measure(const fs::path& folder, std::size_t bytes) {
   NoWindows windows;
   ombravel::QuitHandshake quit(windows, 2, [] {});
   ombravel::CommandRouter router;
-  ombravel::registerHostCommands(router, state, windows, quit, [] {});
+  NoTray tray;
+  ombravel::registerHostCommands(router, state, windows, quit, tray);
   const auto request = [&](std::uint64_t base) {
     return ombravel::jsonText({{"command", "set_store"}, {"args", {{"json", json}, {"baseRev", base}}}});
   };

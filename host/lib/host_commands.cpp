@@ -2,7 +2,7 @@
 
 #include "lib/file_services.h"
 #include "lib/store_file.h"
-#include "lib/tray_status.h"
+#include "lib/tray_refresh.h"
 
 namespace ombravel {
 
@@ -18,9 +18,7 @@ Result<Json> done(const Status& status) {
   return status.ok() ? Result<Json>(nullptr) : Result<Json>::failure(status.error());
 }
 
-using Refresh = std::function<void()>;
-
-void registerStoreCommands(CommandRouter& router, AppState& state, Shell& shell, const Refresh& refreshTray) {
+void registerStoreCommands(CommandRouter& router, AppState& state, Shell& shell, platform::Tray& tray) {
   router.add("load_store", [&state](const Call&) -> Result<Json> {
     auto loaded = loadStore(state);
     if (!loaded.ok()) return Result<Json>::failure(loaded.error());
@@ -29,12 +27,12 @@ void registerStoreCommands(CommandRouter& router, AppState& state, Shell& shell,
     answer["json"] = std::move(loaded.value().json);
     return answer;
   });
-  router.add("set_store", [&state, &shell, refreshTray](const Call& call) -> Result<Json> {
+  router.add("set_store", [&state, &shell, &tray](const Call& call) -> Result<Json> {
     const auto json = call.args.text("json");
     const auto baseRev = call.args.unsigned64("baseRev");
     const auto rev = setStore(state, json, baseRev);
     if (!rev.ok()) return Result<Json>::failure(rev.error());
-    refreshTray();
+    refreshTray(state, tray, nowMs());
     shell.emit("store-changed", std::string(call.window));
     return Json(rev.value());
   });
@@ -75,8 +73,8 @@ void registerFileCommands(CommandRouter& router, AppState& state) {
 }
 
 /** The nudge is the interface's JSON text, kept as it is; the host never reads it. */
-void registerNudgeCommands(CommandRouter& router, AppState& state, Shell& shell, const Refresh& refreshTray) {
-  router.add("set_nudge", [&state, &shell, refreshTray](const Call& call) -> Result<Json> {
+void registerTrayCommands(CommandRouter& router, AppState& state, Shell& shell, platform::Tray& tray) {
+  router.add("set_nudge", [&state, &shell, &tray](const Call& call) -> Result<Json> {
     const auto nudge = call.args.textOrNull("nudge");
     const auto badge = call.args.flag("badge");
     const bool changed = state.nudgeText.with([&](std::optional<std::string>& current) {
@@ -86,7 +84,7 @@ void registerNudgeCommands(CommandRouter& router, AppState& state, Shell& shell,
       return differs;
     });
     if (changed) {
-      refreshTray();
+      refreshTray(state, tray, nowMs());
       shell.emit("nudge-changed", nudge ? Json(*nudge) : Json(nullptr));
     }
     return Json(nullptr);
@@ -95,6 +93,8 @@ void registerNudgeCommands(CommandRouter& router, AppState& state, Shell& shell,
     const auto nudge = state.nudgeText.get();
     return nudge ? Json(*nudge) : Json(nullptr);
   });
+  // Some desktops show no tray icons at all; the main window then says so once.
+  router.add("tray_shown", [&tray](const Call&) -> Result<Json> { return Json(tray.shown()); });
 }
 
 void registerQuitCommands(CommandRouter& router, QuitHandshake& quit) {
@@ -122,10 +122,10 @@ void registerWindowCommands(CommandRouter& router, Shell& shell) {
 }  // namespace
 
 void registerHostCommands(CommandRouter& router, AppState& state, Shell& shell, QuitHandshake& quit,
-                          std::function<void()> refreshTray) {
-  registerStoreCommands(router, state, shell, refreshTray);
+                          platform::Tray& tray) {
+  registerStoreCommands(router, state, shell, tray);
   registerFileCommands(router, state);
-  registerNudgeCommands(router, state, shell, refreshTray);
+  registerTrayCommands(router, state, shell, tray);
   registerQuitCommands(router, quit);
   registerWindowCommands(router, shell);
 }

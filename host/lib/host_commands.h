@@ -1,16 +1,15 @@
 #pragma once
 
-#include <functional>
-
 #include "lib/app_state.h"
 #include "lib/commands.h"
 #include "lib/quit.h"
 #include "lib/shell.h"
+#include "platform/tray.h"
 
 namespace ombravel {
 
-/** Registers the program's own commands; refreshTray shows the current status in the tray at once. */
+/** Registers the program's own commands. */
 void registerHostCommands(CommandRouter& router, AppState& state, Shell& shell, QuitHandshake& quit,
-                          std::function<void()> refreshTray);
+                          platform::Tray& tray);
 
 }  // namespace ombravel

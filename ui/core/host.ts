@@ -18,6 +18,12 @@ export interface HostCommands {
   read_file: { args: { path: string }; result: ByteArray };
   write_file: { args: { path: string; bytes: ByteArray }; result: null };
   window_hide: { args: Record<string, never>; result: null };
+  show_main: { args: Record<string, never>; result: null };
+  set_nudge: { args: { nudge: string | null; badge: boolean }; result: null };
+  get_nudge: { args: Record<string, never>; result: string | null };
+  /** Whether some tray on the desktop shows the icon. */
+  tray_shown: { args: Record<string, never>; result: boolean };
+  quit: { args: Record<string, never>; result: null };
   quit_ready: { args: Record<string, never>; result: null };
 }
 

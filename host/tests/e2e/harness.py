@@ -135,6 +135,19 @@ class WebDriverSession:
         )
         return self._request("POST", f"/session/{self.session}/execute/async", {"script": script, "args": list(args)})
 
+    def settled_store(self, data_dir):
+        """The interface writes its first document by itself at start; waits until it is quiet.
+
+        Returns the revision and text the next save must build on."""
+        last = None
+        for _ in range(100):
+            time.sleep(0.3)
+            current = self.run_async("return await call('load_store');")
+            if current == last and current["rev"] > 0 and (data_dir / "store.json").exists():
+                return current["rev"], current["json"]
+            last = current
+        raise AssertionError(f"the interface never settled on a document: {last}")
+
     def close(self):
         try:
             self._request("DELETE", f"/session/{self.session}")

@@ -4,6 +4,7 @@ import json
 
 from harness import ProgramTestCase, WebDriverSession, wait_until
 
+# Takes the windows' events over from the interface, which then no longer reloads by itself.
 RECORD_EVENTS = "window.__events = []; window.__ombravel.emit = (name, payload) => window.__events.push([name, payload]);"
 
 
@@ -12,6 +13,7 @@ class CommandChannelTest(ProgramTestCase):
         super().setUp()
         self.driver = WebDriverSession(self)
         self.assertEqual(self.driver.url(), "ombravel://app/")
+        self.rev, self.first_text = self.driver.settled_store(self.data_dir)
         handles = self.driver.handles()
         self.assertEqual(len(handles), 2)
         self.main, self.panel = handles[0], None
@@ -33,20 +35,23 @@ class CommandChannelTest(ProgramTestCase):
 
     def test_store_saves_with_revisions_and_notifies_both_windows(self):
         self.assertTrue(self.data_dir.is_dir())
-        self.assertEqual(self.in_window(self.main, "return await call('load_store');"), {"rev": 0, "json": ""})
-        self.assertFalse((self.data_dir / "store.json").exists())
+        # The interface's own first save went through the same channel.
+        self.assertEqual(json.loads((self.data_dir / "store.json").read_text(encoding="utf-8"))["version"], 1)
+        self.assertEqual(self.today_backup().read_text(encoding="utf-8"), self.first_text)
+        rev = self.rev
 
         document = json.dumps({"clients": [{"id": "A", "name": "Ærø & Søn"}]}, ensure_ascii=False)
-        self.assertEqual(self.in_window(self.main, "return await call('set_store', {json: input[0], baseRev: 0});", document), 1)
+        saved = self.in_window(self.main, "return await call('set_store', {json: input[0], baseRev: input[1]});", document, rev)
+        self.assertEqual(saved, rev + 1)
         self.assertEqual((self.data_dir / "store.json").read_text(encoding="utf-8"), document)
-        self.assertEqual(self.today_backup().read_text(encoding="utf-8"), document)
-        self.assertEqual(self.in_window(self.panel, "return await call('load_store');"), {"rev": 1, "json": document})
+        self.assertEqual(self.today_backup().read_text(encoding="utf-8"), self.first_text, "one copy a day")
+        self.assertEqual(self.in_window(self.panel, "return await call('load_store');"), {"rev": rev + 1, "json": document})
 
-        stale = self.in_window(self.panel, "return await call('set_store', {json: '{}', baseRev: 0});")
+        stale = self.in_window(self.panel, "return await call('set_store', {json: '{}', baseRev: input[0]});", rev)
         self.assertEqual(stale, {"thrown": "stale"})
         self.assertEqual((self.data_dir / "store.json").read_text(encoding="utf-8"), document)
 
-        self.assertEqual(self.in_window(self.panel, "return await call('set_store', {json: '[]', baseRev: 1});"), 2)
+        self.assertEqual(self.in_window(self.panel, "return await call('set_store', {json: '[]', baseRev: input[0]});", rev + 1), rev + 2)
         for handle in (self.main, self.panel):
             self.assertEqual(wait_until(lambda: len(self.events(handle)) == 2 and self.events(handle)),
                              [["store-changed", "main"], ["store-changed", "panel"]])
@@ -54,7 +59,8 @@ class CommandChannelTest(ProgramTestCase):
     def test_bad_calls_fail_with_a_text_and_change_nothing(self):
         cases = {
             "call('set_store', {json: '{}', baseRev: 18446744073709551616})": "baseRev",
-            "call('set_store', {json: '{', baseRev: 0})": "Refusing to save unreadable data: ",
+            f"call('set_store', {{json: '{{', baseRev: {self.rev}}})": "Refusing to save unreadable data: ",
+            "call('set_store', {json: '{}', baseRev: 0})": "stale",
             "call('file_invoice', {name: 'A', bytes: [1, 256], overwrite: true})": "bytes",
             "call('file_invoice', {name: 'A', bytes: [], overwrite: 'yes'})": "overwrite",
             "call('no_such_command')": "not found",
@@ -66,9 +72,13 @@ class CommandChannelTest(ProgramTestCase):
             with self.subTest(expression):
                 answer = self.in_window(self.main, f"return await {expression};")
                 self.assertIn(expected, answer["thrown"])
-        self.assertFalse((self.data_dir / "store.json").exists())
+        self.assertEqual((self.data_dir / "store.json").read_text(encoding="utf-8"), self.first_text)
         self.assertFalse((self.data_dir / "Invoices").exists())
         self.assertEqual(self.events(self.panel), [])
+
+    def test_without_any_tray_the_program_says_so_and_keeps_working(self):
+        self.assertIs(self.in_window(self.main, "return await call('tray_shown');"), False)
+        self.assertIsNone(self.in_window(self.main, "return await call('get_nudge');"))
 
     def test_byte_strings_cross_as_integer_arrays(self):
         path = self.in_window(self.main, "return await call('file_invoice', {name: 'INV/2025:001', bytes: [37, 80, 68, 70], overwrite: true});")

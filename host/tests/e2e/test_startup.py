@@ -1,5 +1,6 @@
 """Start-up of the real program: single instance, hidden start, failures."""
 
+import json
 import time
 
 from harness import APP_ID, ProgramTestCase, wait_until
@@ -10,8 +11,11 @@ class StartupTest(ProgramTestCase):
         program = self.start()
         self.assertTrue(wait_until(lambda: self.visible_windows(program, "Ombravel")))
         self.assertTrue(self.data_dir.is_dir())
-        self.assertEqual(list(self.data_dir.iterdir()), [])
         self.assertEqual(self.visible_windows(program, "Ombravel Timer"), [])
+        # The interface writes its first, empty document itself.
+        store = self.data_dir / "store.json"
+        self.assertTrue(wait_until(store.exists))
+        self.assertEqual(json.loads(store.read_text(encoding="utf-8"))["entries"], [])
 
     def test_second_launch_brings_the_hidden_main_window_back_and_exits(self):
         program = self.start()

@@ -89,6 +89,7 @@ class TrayIconTest(ProgramTestCase):
         self.addCleanup(self.host.close)
         self.driver = WebDriverSession(self)
         self.assertTrue(self.host.until(lambda: self.host.items), "the item never registered")
+        self.rev, _ = self.driver.settled_store(self.data_dir)
 
     def save(self, document, base_rev):
         return self.driver.run_async("return await call('set_store', {json: input[0], baseRev: input[1]});",
@@ -110,10 +111,11 @@ class TrayIconTest(ProgramTestCase):
         self.assertTrue(self.host.until(lambda: self.host.item("ToolTip")[2] == "Ombravel — not tracking", timeout=3))
         self.assertEqual(self.host.item("Id"), "com.tolvanderik.ombravel")
         self.assertEqual(self.host.item("Menu"), "/MenuBar")
+        self.assertIs(self.driver.run_async("return await call('tray_shown');"), True)
 
         self.host.signals.clear()
         started = time.time() * 1000 - (65 * 60 + 3) * 1000
-        self.assertEqual(self.save(running_store(started), 0), 1)
+        self.assertEqual(self.save(running_store(started), self.rev), self.rev + 1)
         self.assertTrue(self.host.until(lambda: "NewIcon" in self.host.signals))
         tooltip = self.host.item("ToolTip")[2]
         self.assertRegex(tooltip, r"^Ombravel — Website 1:05:0\d$")
@@ -125,7 +127,7 @@ class TrayIconTest(ProgramTestCase):
         self.assertTrue(self.host.until(lambda: self.host.item("ToolTip")[2] != tooltip, timeout=3))
 
         self.driver.run_async("return await call('set_nudge', {nudge: '{\"since\":1}', badge: true});")
-        self.assertEqual(self.save(json.dumps({"projects": [], "entries": []}), 1), 2)
+        self.assertEqual(self.save(json.dumps({"projects": [], "entries": []}), self.rev + 1), self.rev + 2)
         self.assertTrue(self.host.until(lambda: self.host.item("ToolTip")[2] == "Ombravel — working without a timer"))
         attention = self.host.item("IconPixmap")
         self.assertNotIn(attention, (idle, running))
