@@ -6,6 +6,13 @@ export type WindowLabel = 'main' | 'panel';
 /** A byte string as it crosses the channel: integers 0–255. */
 export type ByteArray = number[];
 
+export interface FileDialogArgs {
+  title: string;
+  filters: { name: string; extensions: string[] }[];
+  /** The file name a save dialog proposes. */
+  proposedName?: string;
+}
+
 /** Commands the host answers, with their arguments and results. */
 export interface HostCommands {
   load_store: { args: Record<string, never>; result: { rev: number; json: string } };
@@ -15,6 +22,9 @@ export interface HostCommands {
   save_logo: { args: { bytes: ByteArray }; result: null };
   remove_logo: { args: Record<string, never>; result: null };
   file_invoice: { args: { name: string; bytes: ByteArray; overwrite: boolean }; result: string };
+  /** The system's file dialogs; null when the user cancels. */
+  dialog_open: { args: FileDialogArgs; result: string | null };
+  dialog_save: { args: FileDialogArgs; result: string | null };
   read_file: { args: { path: string }; result: ByteArray };
   write_file: { args: { path: string; bytes: ByteArray }; result: null };
   window_hide: { args: Record<string, never>; result: null };
