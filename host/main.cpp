@@ -13,6 +13,7 @@
 #include "lib/store_file.h"
 #include "lib/tray_refresh.h"
 #include "platform/data_folder.h"
+#include "platform/linux/dialogs.h"
 #include "platform/linux/windows.h"
 #include "platform/single_instance.h"
 #include "platform/tray.h"
@@ -79,6 +80,7 @@ int run(int argc, char** argv) {
   if (!tray.ok()) return startupFailed(tray.error());
   platform::Tray& trayIcon = *tray.value();
   registerHostCommands(router, state, windows, quit, trayIcon);
+  platform::registerDialogCommands(router, windows);
   windows.createWindows();
   shell = &windows;
 

@@ -122,12 +122,26 @@ Bytes Args::bytes(std::string_view key) const {
   return bytes;
 }
 
-void CommandRouter::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }
+const Json& Args::array(std::string_view key) const {
+  const auto& value = require(key);
+  if (!value.is_array()) wrongType(key, "an array");
+  return value;
+}
 
-Result<Json> CommandRouter::dispatch(std::string_view window, std::string_view request) const {
+void CommandRouter::add(std::string name, Handler handler) {
+  handlers_[std::move(name)] = [handler = std::move(handler)](const Call& call, const Reply& reply) {
+    reply(handler(call));
+  };
+}
+
+void CommandRouter::addDeferred(std::string name, DeferredHandler handler) {
+  handlers_[std::move(name)] = std::move(handler);
+}
+
+void CommandRouter::dispatch(std::string_view window, std::string_view request, Reply reply) const {
   const auto parsed = parseRequest(request);
   if (!parsed.is_object() || !parsed.contains("command") || !parsed["command"].is_string()) {
-    return Result<Json>::failure("malformed command request");
+    return reply(Result<Json>::failure("malformed command request"));
   }
   const auto name = parsed["command"].get<std::string>();
   if (trace_) {
@@ -136,19 +150,25 @@ Result<Json> CommandRouter::dispatch(std::string_view window, std::string_view r
                  name.c_str());
   }
   const auto handler = handlers_.find(name);
-  if (handler == handlers_.end()) return Result<Json>::failure("command " + name + " not found");
+  if (handler == handlers_.end()) return reply(Result<Json>::failure("command " + name + " not found"));
 
   static const Json kNoArguments = Json::object();
   const auto args = parsed.find("args");
   const Json& arguments = args == parsed.end() ? kNoArguments : *args;
   if (!arguments.is_object()) {
-    return Result<Json>::failure("invalid arguments for command " + backticked(name) + ": expected an object");
+    return reply(Result<Json>::failure("invalid arguments for command " + backticked(name) + ": expected an object"));
   }
   try {
-    return handler->second(Call{window, Args(arguments, name)});
+    handler->second(Call{window, Args(arguments, name)}, reply);
   } catch (const ArgumentError& error) {
-    return Result<Json>::failure(error.what());
+    reply(Result<Json>::failure(error.what()));
   }
+}
+
+Result<Json> CommandRouter::dispatch(std::string_view window, std::string_view request) const {
+  std::optional<Result<Json>> answer;
+  dispatch(window, request, [&answer](Result<Json> result) { answer = std::move(result); });
+  return answer ? std::move(*answer) : Result<Json>::failure("the command answers later");
 }
 
 std::string jsonText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }

@@ -38,10 +38,13 @@ class Args {
   std::uint16_t unsigned16(std::string_view key) const;
   double number(std::string_view key) const;
   Bytes bytes(std::string_view key) const;
+  const Json& array(std::string_view key) const;
+
+  /** Fails the call: the argument is not what the command expects. */
+  [[noreturn]] void wrongType(std::string_view key, std::string_view expected) const;
 
  private:
   const Json& require(std::string_view key) const;
-  [[noreturn]] void wrongType(std::string_view key, std::string_view expected) const;
 
   const Json& object_;
   std::string command_;
@@ -54,19 +57,27 @@ struct Call {
 };
 
 using Handler = std::function<Result<Json>(const Call&)>;
+/** Receives a command's answer; called exactly once. */
+using Reply = std::function<void(Result<Json>)>;
+/** A command that answers later (a dialog waits for the user); it decodes its arguments at once. */
+using DeferredHandler = std::function<void(const Call&, Reply)>;
 
 class CommandRouter {
  public:
   void add(std::string name, Handler handler);
+  void addDeferred(std::string name, DeferredHandler handler);
 
   /** Runs the request text {"command": name, "args": {...}} from the given window. */
+  void dispatch(std::string_view window, std::string_view request, Reply reply) const;
+
+  /** The same for commands that answer at once. */
   Result<Json> dispatch(std::string_view window, std::string_view request) const;
 
   /** Prints each command's name, window and monotonic time in ms to standard error. */
   void enableTrace() { trace_ = true; }
 
  private:
-  std::map<std::string, Handler, std::less<>> handlers_;
+  std::map<std::string, DeferredHandler, std::less<>> handlers_;
   bool trace_ = false;
 };
 

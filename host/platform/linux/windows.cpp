@@ -167,16 +167,26 @@ gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
   }
   char* request = jsc_value_to_string(message);
-  const auto result = view->shell->router_.dispatch(view->label, request);
+  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  webkit_script_message_reply_ref(reply);
+  view->shell->router_.dispatch(view->label, request, [reply, context](Result<Json> result) {
+    if (result.ok()) {
+      JSCValue* value = jsc_value_new_from_json(context, jsonText(result.value()).c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+    } else {
+      webkit_script_message_reply_return_error_message(reply, result.error().c_str());
+    }
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  });
   g_free(request);
-  if (result.ok()) {
-    JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), jsonText(result.value()).c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  } else {
-    webkit_script_message_reply_return_error_message(reply, result.error().c_str());
-  }
   return TRUE;
+}
+
+GtkWindow* GtkShell::windowNamed(std::string_view label) {
+  View* view = viewNamed(label);
+  return view ? GTK_WINDOW(view->window) : nullptr;
 }
 
 GtkShell::View* GtkShell::viewNamed(std::string_view label) {

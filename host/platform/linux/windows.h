@@ -32,6 +32,9 @@ class GtkShell final : public Shell {
   void showMainWindow() override;
   void hideWindow(std::string_view label) override;
 
+  /** The window with this label, or null. */
+  GtkWindow* windowNamed(std::string_view label);
+
   /** Shows the tray panel next to the icon, or hides it when it is showing; click is where the icon was used. */
   void togglePanel(std::optional<ScreenRect> click);
 
