@@ -131,5 +131,8 @@ export function canonicalJson(value: unknown): string {
 
 /** Whether two values are the same regardless of the order of their fields. */
 export function sameValue(a: unknown, b: unknown): boolean {
+  // Records read the same way list their fields in the same order, and the native writer
+  // is many times faster: equal plain texts are equal canonical texts.
+  if (a === b || JSON.stringify(a) === JSON.stringify(b)) return true;
   return canonicalJson(a) === canonicalJson(b);
 }
