@@ -1,6 +1,9 @@
 // Ombravel's start-up, step by step; the event loop then runs until the user quits.
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstring>
@@ -68,7 +71,12 @@ int run(int argc, char** argv) {
   CommandRouter router;
   if (g_getenv("OMBRAVEL_TRACE")) router.enableTrace();
   platform::GtkShell windows(router, {.automation = options.automation});
-  QuitHandshake quit(windows, /*windowCount=*/2, [] { g_idle_add(+[](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr); });
+  QuitHandshake quit(windows, /*windowCount=*/2, [] {
+    g_idle_add(+[](gpointer) -> gboolean {
+      gtk_main_quit();
+      return G_SOURCE_REMOVE;
+    }, nullptr);
+  });
 
   // 4. The tray icon and its menu.
   auto tray = platform::Tray::create({
@@ -93,7 +101,15 @@ int run(int argc, char** argv) {
   // 7. The tray follows the running timer once a second.
   TrayTicker ticker(state, trayIcon);
 
-  // 8. Run until the user quits.
+  // 8. Ending the session or Ctrl+C quits like the menu does, so pending changes are saved.
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(signal, +[](gpointer handshake) -> gboolean {
+      static_cast<QuitHandshake*>(handshake)->request();
+      return G_SOURCE_CONTINUE;
+    }, &quit);
+  }
+
+  // 9. Run until the user quits.
   gtk_main();
   return 0;
 }

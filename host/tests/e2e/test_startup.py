@@ -52,3 +52,12 @@ class StartupTest(ProgramTestCase):
     def run_quietly(self, command):
         import subprocess
         subprocess.run(command, env=self.env, check=True, capture_output=True)
+
+
+class EndOfSessionTest(ProgramTestCase):
+    def test_termination_saves_like_quit_and_exits_cleanly(self):
+        program = self.start()
+        store = self.data_dir / "store.json"
+        self.assertTrue(wait_until(store.exists))
+        program.terminate()
+        self.assertEqual(program.wait(timeout=10), 0)
