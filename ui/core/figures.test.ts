@@ -1,5 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { budgetBar, clientUnbilled, latestInvoice, matchingClients, projectGroups, trackedSeconds } from './figures';
+import {
+  budgetBar,
+  clientUnbilled,
+  finishedSecondsByProject,
+  isOverdue,
+  latestInvoice,
+  matchingClients,
+  projectGroups,
+  trackedSeconds,
+  unbilledByClient,
+} from './figures';
 import { at, billed, entry, HOUR, workStore } from './fixtures/work-store';
 import type { Invoice } from './store-types';
 
@@ -17,6 +27,25 @@ describe('clientUnbilled', () => {
     // 1.5 h at 100.00, and 11 minutes at 12.90: 236.5 cents, rounded half away from zero.
     expect(clientUnbilled(store, 'acme')).toEqual({ seconds: 5400 + 660, cents: 15000 + 237, count: 2 });
     expect(clientUnbilled(store, 'beta')).toEqual({ seconds: 3600, cents: 12000, count: 1 });
+  });
+});
+
+describe('unbilledByClient', () => {
+  it('gives every client the figures clientUnbilled gives it', () => {
+    const store = workStore();
+    store.projects[2].rateOverrideCents = 1290;
+    store.entries = [
+      entry('web', '2026-03-09T09:00', '2026-03-09T10:30'),
+      entry('old', '2026-03-09T11:00', '2026-03-09T11:11'),
+      billed('web', '2026-03-08T09:00', '2026-03-08T10:00'),
+      entry('web', '2026-03-10T09:00'),
+      entry('logo', '2026-03-09T09:00', '2026-03-09T10:00', { billedRateCents: 5000 }),
+      entry('gone', '2026-03-09T09:00', '2026-03-09T10:00'),
+    ];
+    const figures = unbilledByClient(store);
+    expect(figures.get('acme')).toEqual(clientUnbilled(store, 'acme'));
+    expect(figures.get('beta')).toEqual(clientUnbilled(store, 'beta'));
+    expect([...figures.keys()].sort()).toEqual(['acme', 'beta']);
   });
 });
 
@@ -51,6 +80,32 @@ describe('trackedSeconds', () => {
       entry('logo', '2026-03-09T09:00', '2026-03-09T10:00'),
     ];
     expect(trackedSeconds(store, 'web', at('2026-03-10T09:15'))).toBe(3600 + 1800 + 900);
+  });
+});
+
+describe('finishedSecondsByProject', () => {
+  it('adds finished time, billed or not, and leaves the running entry to the clock', () => {
+    const store = workStore();
+    store.entries = [
+      billed('web', '2026-03-08T09:00', '2026-03-08T10:00'),
+      entry('web', '2026-03-09T09:00', '2026-03-09T09:30'),
+      entry('web', '2026-03-10T09:00'),
+      entry('logo', '2026-03-09T09:00', '2026-03-09T10:00'),
+    ];
+    expect(finishedSecondsByProject(store)).toEqual(new Map([['web', 5400], ['logo', 3600]]));
+  });
+});
+
+describe('isOverdue', () => {
+  it.each<[Invoice['status'], string, boolean]>([
+    ['sent', '2026-03-09T23:59', true],
+    ['sent', '2026-03-10T00:00', false],
+    ['sent', '2026-03-10T23:59', false],
+    ['draft', '2026-03-01T12:00', false],
+    ['paid', '2026-03-01T12:00', false],
+  ])('a %s invoice due %s is overdue on 10 March: %s', (status, due, overdue) => {
+    const invoice = { status, dueDate: at(due) } as Invoice;
+    expect(isOverdue(invoice, at('2026-03-10T08:00'))).toBe(overdue);
   });
 });
 

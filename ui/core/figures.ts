@@ -1,6 +1,7 @@
 // The figures and lists of the Clients and Projects sections.
 
-import { entryRate } from './clients';
+import { startOfDay } from './calendar';
+import { entryRate, projectRate } from './clients';
 import { formatHoursMinutes } from './durations';
 import { userLocale } from './locale';
 import { sortedByName } from './names';
@@ -25,6 +26,26 @@ export function clientUnbilled(store: Store, clientId: string): UnbilledFigures 
     figures.count++;
   }
   return figures;
+}
+
+/**
+ * `clientUnbilled` for every client at once: one pass over the entries, so the Clients
+ * section stays quick with tens of thousands of them. Clients without such time are absent.
+ */
+export function unbilledByClient(store: Store): Map<string, UnbilledFigures> {
+  const projects = new Map(store.projects.map((project) => [project.id, { clientId: project.clientId, rate: projectRate(store, project) }]));
+  const byClient = new Map<string, UnbilledFigures>();
+  for (const entry of store.entries) {
+    const project = projects.get(entry.projectId);
+    if (entry.end === undefined || entry.invoiceId !== undefined || !project) continue;
+    let figures = byClient.get(project.clientId);
+    if (!figures) byClient.set(project.clientId, (figures = { seconds: 0, cents: 0, count: 0 }));
+    const seconds = (entry.end - entry.start) / 1000;
+    figures.seconds += seconds;
+    figures.cents += hourlyAmount(seconds, entry.billedRateCents ?? project.rate);
+    figures.count++;
+  }
+  return byClient;
 }
 
 /** The client's invoice with the latest issue date. */
@@ -52,6 +73,24 @@ export function trackedSeconds(store: Store, projectId: string, now: number): nu
     if (entry.projectId === projectId) total += Math.max(0, (entry.end ?? now) - entry.start) / 1000;
   }
   return total;
+}
+
+/**
+ * Finished time per project, billed or not, in one pass over the entries. The running
+ * entry is left out: the view adds it from its clock, so a tick costs nothing here.
+ */
+export function finishedSecondsByProject(store: Store): Map<string, number> {
+  const totals = new Map<string, number>();
+  for (const entry of store.entries) {
+    if (entry.end === undefined) continue;
+    totals.set(entry.projectId, (totals.get(entry.projectId) ?? 0) + Math.max(0, entry.end - entry.start) / 1000);
+  }
+  return totals;
+}
+
+/** A sent invoice is overdue from the day after its due date; drafts and paid ones never are. */
+export function isOverdue(invoice: Invoice, now: number): boolean {
+  return invoice.status === 'sent' && startOfDay(invoice.dueDate) < startOfDay(now);
 }
 
 export interface BudgetBar {

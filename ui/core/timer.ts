@@ -15,7 +15,8 @@ export const HEARTBEAT_PERIOD_MS = 20_000;
 const HEARTBEAT_WRITE_MS = 60_000;
 /** A heartbeat gap at least this long means the program was closed or the computer slept. */
 const AWAY_GAP_MS = 600_000;
-const LONG_RUNNING_MS = 36_000_000;
+/** From here on the timer asks whether the user forgot to stop it. */
+export const LONG_RUNNING_MS = 36_000_000;
 const HOUR_MS = 3_600_000;
 
 export function runningEntry(store: Store): Entry | undefined {
