@@ -6,13 +6,25 @@ import { defaultStore, type Store } from '../core/store';
 import { windowBackend } from '../core/store-backend';
 import { toStoredText } from '../core/stored-text';
 import { StoreSync } from '../core/sync';
+import { repairRunning } from '../core/timer';
+import type { AwayAnswer } from '../core/timer-flows';
 import { applyAppearance } from './appearance';
 
 /** A start-up repair of the loaded document; returns whether it changed anything. */
 export type StoreRepair = (store: Store) => boolean;
 
+export type Section = 'timesheet' | 'clients' | 'projects' | 'invoices';
+
+/** The dialog over the main window's sections; without an id it creates a new record. */
+export type OpenDialog =
+  | { kind: 'entry'; entryId?: string; day?: number }
+  | { kind: 'client'; clientId?: string }
+  | { kind: 'project'; projectId?: string };
+
 /** How long typing must pause before a debounced save writes. */
 const typingPause = 250;
+const toastDuration = 3000;
+const clockPeriod = 1000;
 
 export class UiState {
   /** The current document; the default one until loading succeeds. */
@@ -23,6 +35,15 @@ export class UiState {
   saveError = $state('');
   /** Text of the failed load; while set, the load-error page is shown. */
   loadError = $state('');
+  /** The current time, updated every second once ready; running durations are shown from it. */
+  now = $state(Date.now());
+  /** The main window's current section. */
+  section: Section = $state('timesheet');
+  dialog: OpenDialog | undefined = $state();
+  /** Text of the toast being shown; empty when none is. */
+  toast = $state('');
+  /** The away time the open away question asks about; absent while none is open. */
+  awayQuestion: { seconds: number } | undefined = $state();
 
   readonly label: WindowLabel = windowLabel();
   readonly sync: StoreSync;
@@ -31,6 +52,9 @@ export class UiState {
   readonly #repairs: readonly StoreRepair[];
   #pendingSave: ReturnType<typeof setTimeout> | undefined;
   #starting: Promise<void> | undefined;
+  #toastTimer: ReturnType<typeof setTimeout> | undefined;
+  #awayAnswer: Promise<AwayAnswer> | undefined;
+  #answerAway: ((answer: AwayAnswer) => void) | undefined;
 
   constructor(repairs: readonly StoreRepair[] = []) {
     this.#repairs = repairs;
@@ -66,6 +90,51 @@ export class UiState {
     this.#backend.watch(() => void this.reload());
     listen('quit-requested', () => void this.#quit());
     applyAppearance(this.store.settings.appearance);
+    this.now = Date.now();
+    setInterval(() => (this.now = Date.now()), clockPeriod);
+  }
+
+  /** Shows the text as the one toast for 3 seconds; a newer toast replaces it and gets its own 3 seconds. */
+  flash(text: string): void {
+    clearTimeout(this.#toastTimer);
+    this.toast = text;
+    this.#toastTimer = setTimeout(() => (this.toast = ''), toastDuration);
+  }
+
+  /** Opens the entry dialog for the entry, or for a new entry on the day (today without one). */
+  openEntryDialog(entryId: string | null, day?: number): void {
+    this.dialog = entryId === null ? { kind: 'entry', day } : { kind: 'entry', entryId };
+  }
+
+  openClientDialog(clientId: string | null): void {
+    this.dialog = clientId === null ? { kind: 'client' } : { kind: 'client', clientId };
+  }
+
+  openProjectDialog(projectId: string | null): void {
+    this.dialog = projectId === null ? { kind: 'project' } : { kind: 'project', projectId };
+  }
+
+  closeDialog(): void {
+    this.dialog = undefined;
+  }
+
+  /**
+   * Asks whether to keep the away time, in this window. A flow that asks while the
+   * question is open waits for the same answer rather than stacking a second question.
+   */
+  askAboutAway(seconds: number): Promise<AwayAnswer> {
+    if (this.#awayAnswer) return this.#awayAnswer;
+    this.awayQuestion = { seconds };
+    this.#awayAnswer = new Promise((resolve) => (this.#answerAway = resolve));
+    return this.#awayAnswer;
+  }
+
+  answerAway(answer: AwayAnswer): void {
+    const resolve = this.#answerAway;
+    this.#awayAnswer = undefined;
+    this.#answerAway = undefined;
+    this.awayQuestion = undefined;
+    resolve?.(answer);
   }
 
   /** Saves the changed document: at once for discrete actions, else once typing pauses. */
@@ -123,5 +192,5 @@ export class UiState {
   }
 }
 
-/** This window's interface state. */
-export const ui = new UiState();
+/** This window's interface state; the document shown never has two running entries. */
+export const ui = new UiState([repairRunning]);

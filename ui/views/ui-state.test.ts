@@ -139,3 +139,30 @@ it('stays on the load error without writing until the file can be read, then sta
   expect(ui.loadError).toBe('');
   expect(ui.ready).toBe(true);
 });
+
+it('shows one toast at a time, each for its full 3 seconds', async () => {
+  installHost('main');
+  const ui = await openWindow();
+  ui.flash('Website archived');
+  await vi.advanceTimersByTimeAsync(2000);
+  ui.flash('Website deleted');
+  await vi.advanceTimersByTimeAsync(2999);
+  expect(ui.toast).toBe('Website deleted');
+  await vi.advanceTimersByTimeAsync(1);
+  expect(ui.toast).toBe('');
+});
+
+it('asks one away question at a time: flows that ask meanwhile wait for the same answer', async () => {
+  installHost('main');
+  const ui = await openWindow();
+  const first = ui.askAboutAway(1500);
+  const second = ui.askAboutAway(1500);
+  expect(ui.awayQuestion).toEqual({ seconds: 1500 });
+
+  ui.answerAway('discard');
+  expect(await Promise.all([first, second])).toEqual(['discard', 'discard']);
+  expect(ui.awayQuestion).toBeUndefined();
+  const next = ui.askAboutAway(60);
+  ui.answerAway('keep');
+  expect(await next).toBe('keep');
+});

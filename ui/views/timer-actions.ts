@@ -1,0 +1,66 @@
+// The timer as the views drive it: each action runs its flow on this window's document,
+// asking the away question in this window, then saves at once.
+
+import { UserError } from '../core/errors';
+import { invoke } from '../core/host';
+import type { Entry } from '../core/store-types';
+import { heartbeat, HEARTBEAT_PERIOD_MS } from '../core/timer';
+import { resumeFlow, shortcutFlow, startFlow, stopAtFlow, stopFlow, type TimerFlowContext } from '../core/timer-flows';
+import { ui } from './ui-state.svelte';
+
+/** The flows read the document and the time anew after the away question, so both are functions. */
+export const timerContext: TimerFlowContext = {
+  store: () => ui.store,
+  now: () => Date.now(),
+  askAboutAway: (seconds) => ui.askAboutAway(seconds),
+};
+
+export async function startTracking(projectId: string): Promise<void> {
+  await startFlow(timerContext, projectId);
+  ui.save(true);
+}
+
+export async function stopTracking(): Promise<void> {
+  await stopFlow(timerContext);
+  ui.save(true);
+}
+
+export async function resumeTracking(entry: Entry): Promise<void> {
+  await resumeFlow(timerContext, entry);
+  ui.save(true);
+}
+
+/** Ends the running entry at the time (never later than now), without the away question. */
+export function stopTrackingAt(time: number): void {
+  stopAtFlow(timerContext, time);
+  ui.save(true);
+}
+
+/** What the global timer shortcut does on each press: stop what runs, or resume the last entry. */
+export async function timerShortcut(): Promise<void> {
+  try {
+    const changed = await shortcutFlow({
+      ...timerContext,
+      isAsking: () => ui.awayQuestion !== undefined,
+      // Failing to raise the window must not keep the timer from stopping.
+      showMain: () => void invoke('show_main').catch(() => undefined),
+    });
+    if (changed) ui.save(true);
+  } catch (failure) {
+    if (!(failure instanceof UserError)) throw failure;
+    ui.flash(failure.message);
+  }
+}
+
+/**
+ * The main window's heartbeat: at once, then every 20 seconds. Gaps it finds become away
+ * time; a beat that changed the document saves it like typing does. Returns the stop.
+ */
+export function startHeartbeatLoop(): () => void {
+  const beat = () => {
+    if (heartbeat(ui.store, Date.now())) ui.save();
+  };
+  beat();
+  const loop = setInterval(beat, HEARTBEAT_PERIOD_MS);
+  return () => clearInterval(loop);
+}
