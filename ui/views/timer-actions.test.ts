@@ -2,21 +2,14 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { at, entry, workStore } from '../core/fixtures/work-store';
 import type { Store } from '../core/store-types';
-import { toStoredText } from '../core/stored-text';
+import * as testWindow from './test-window';
+import { stored } from './test-window';
 
-const key = 'ombravel-store';
-
-/** The window's state and actions on fresh modules, over a document in browser storage. */
+/** The window's state and timer actions, over the document. */
 async function openWindow(store: Store) {
-  localStorage.setItem(key, toStoredText(store));
-  vi.resetModules();
-  const { ui } = await import('./ui-state.svelte');
-  const actions = await import('./timer-actions');
-  await ui.init();
-  return { ui, ...actions };
+  const ui = await testWindow.openWindow(store);
+  return { ui, ...(await import('./timer-actions')) };
 }
-
-const stored = () => JSON.parse(localStorage.getItem(key)!) as Store;
 
 beforeEach(() => {
   vi.useFakeTimers({ now: at('2026-03-10T11:00') });

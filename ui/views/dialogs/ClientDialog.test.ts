@@ -1,0 +1,54 @@
+// @vitest-environment jsdom
+import { fireEvent, render, screen } from '@testing-library/svelte';
+import { beforeAll, expect, it, vi } from 'vitest';
+import { workStore } from '../../core/fixtures/work-store';
+import { showDocument, stored, supportModalDialogs } from '../test-window';
+import ClientDialog from './ClientDialog.svelte';
+
+beforeAll(supportModalDialogs);
+
+async function openDialog(clientId?: string) {
+  const ui = await showDocument(workStore());
+  const onclose = vi.fn();
+  render(ClientDialog, { clientId, onclose });
+  return { ui, onclose };
+}
+
+const field = (name: string) => screen.getByLabelText(name) as HTMLInputElement;
+const type = (name: string, value: string) => fireEvent.input(field(name), { target: { value } });
+const messages = () => [...document.querySelectorAll('.message')].map((line) => line.textContent).filter(Boolean);
+const saveButton = () => screen.getByRole('button', { name: 'Save' }) as HTMLButtonElement;
+
+it.each<[string, Record<string, string>, string]>([
+  ['another client’s name, spaced', { Name: '  beta ' }, 'A client with this name already exists.'],
+  ['an unreadable rate', { Name: 'Gamma', 'Hourly rate': 'abc' }, 'Enter a number like 120 or 120.50'],
+  ['too many days', { Name: 'Gamma', 'Due in (days)': '121' }, 'Enter a whole number of days, 0 to 120'],
+  ['an unreadable tax', { Name: 'Gamma', 'Tax %': 'ten' }, 'Enter a percentage like 20 or 8.5'],
+])('with %s shows the reason beside the field and cannot be saved', async (_, changes, reason) => {
+  await openDialog();
+  await fireEvent.click(field('Custom terms'));
+  for (const [label, value] of Object.entries(changes)) await type(label, value);
+  expect(messages()).toEqual([reason]);
+  expect(saveButton().disabled).toBe(true);
+});
+
+it('lets a client keep its own name in another case, and saves it trimmed', async () => {
+  const { onclose } = await openDialog('acme');
+  expect(screen.getByRole('heading').textContent).toBe('Edit Client');
+  await type('Name', ' ACME ');
+  expect(messages()).toEqual([]);
+  await fireEvent.click(saveButton());
+  await vi.waitFor(() => expect(stored().clients[0].name).toBe('ACME'));
+  expect(onclose).toHaveBeenCalled();
+});
+
+it('shows the default terms until custom terms are on, and stores terms only then', async () => {
+  await openDialog();
+  expect(screen.getByText('Defaults: due in 14 days · Tax 0%')).toBeTruthy();
+  await type('Name', 'Gamma');
+  await fireEvent.click(field('Custom terms'));
+  await type('Due in (days)', '30');
+  await type('Tax %', '');
+  await fireEvent.click(saveButton());
+  await vi.waitFor(() => expect(stored().clients[2]).toMatchObject({ name: 'Gamma', dueDays: 30, taxBasisPoints: 0 }));
+});

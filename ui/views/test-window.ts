@@ -1,0 +1,40 @@
+// For the views' tests in jsdom: a window started over a given document, kept in browser
+// storage as in a plain browser, and modal dialogs, which jsdom lacks.
+
+import { vi } from 'vitest';
+import type { Store } from '../core/store-types';
+import { toStoredText } from '../core/stored-text';
+import { ui } from './ui-state.svelte';
+
+export const storageKey = 'ombravel-store';
+
+/** Starts the window's state on fresh modules over the document, for tests without views. */
+export async function openWindow(store: Store) {
+  localStorage.setItem(storageKey, toStoredText(store));
+  vi.resetModules();
+  const { ui } = await import('./ui-state.svelte');
+  await ui.init();
+  return ui;
+}
+
+/**
+ * Makes the document the one this module's window shows and stores. Views share the
+ * window with the test only on the same modules, hence no fresh start here.
+ */
+export async function showDocument(store: Store) {
+  await ui.init();
+  await ui.replace(store);
+  return ui;
+}
+
+/** The document as last saved. */
+export function stored(): Store {
+  return JSON.parse(localStorage.getItem(storageKey)!) as Store;
+}
+
+/** Enough of the modal dialog for the views: showing it opens it. */
+export function supportModalDialogs(): void {
+  HTMLDialogElement.prototype.showModal ??= function (this: HTMLDialogElement) {
+    this.open = true;
+  };
+}
