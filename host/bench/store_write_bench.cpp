@@ -62,9 +62,7 @@ class NoWindows final : public ombravel::Shell {
 /** Nor a tray. */
 class NoTray final : public ombravel::platform::Tray {
  public:
-  void setIcon(ombravel::TrayIcon) override {}
-  void setTitle(const std::optional<std::string>&) override {}
-  void setTooltip(const std::string&) override {}
+  void show(const ombravel::TrayView&, bool) override {}
   bool shown() const override { return false; }
 };
 

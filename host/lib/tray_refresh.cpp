@@ -9,19 +9,18 @@ double nowMs() {
 }
 
 void refreshTray(AppState& state, platform::Tray& tray, double now) {
-  const auto [view, imageChanged] = state.trayStatus.with([&](const std::optional<TrayStatus>& status) {
+  // Handing the view over inside the lock keeps a tick's older view from arriving after a
+  // save's newer one; the tray only queues it.
+  state.trayStatus.with([&](const std::optional<TrayStatus>& status) {
     const bool badge = !status && state.badge.get();
-    const TrayView shown = trayView(status, badge, now);
-    const bool changed = state.lastTrayIcon.with([&](std::optional<TrayIcon>& last) {
-      const bool differs = last != shown.icon;
-      last = shown.icon;
+    const TrayView view = trayView(status, badge, now);
+    const bool imageChanged = state.lastTrayIcon.with([&](std::optional<TrayIcon>& last) {
+      const bool differs = last != view.icon;
+      last = view.icon;
       return differs;
     });
-    return std::pair{shown, changed};
+    tray.show(view, imageChanged);
   });
-  if (imageChanged) tray.setIcon(view.icon);
-  tray.setTitle(view.title);
-  tray.setTooltip(view.tooltip);
 }
 
 TrayTicker::TrayTicker(AppState& state, platform::Tray& tray)

@@ -31,9 +31,11 @@ class Tray {
   /** Fails only when the desktop offers no way to show an icon at all (no session bus). */
   static Result<std::unique_ptr<Tray>> create(TrayActions actions);
 
-  virtual void setIcon(TrayIcon icon) = 0;
-  virtual void setTitle(const std::optional<std::string>& title) = 0;
-  virtual void setTooltip(const std::string& tooltip) = 0;
+  /**
+   * Shows the view; the image is replaced only when imageChanged. Updates reach the
+   * desktop in the order they were made, whichever thread made them.
+   */
+  virtual void show(const TrayView& view, bool imageChanged) = 0;
   /** Whether some tray on the desktop shows the icon right now. */
   virtual bool shown() const = 0;
 };

@@ -162,35 +162,21 @@ class LinuxTray final : public Tray {
 
   Status start();
 
-  void setIcon(TrayIcon icon) override {
-    onMainLoop([this, icon] {
-      icon_ = icon;
-      emitItemSignal("NewIcon", nullptr);
-      if (statusIcon_) {
-        GdkPixbuf* pixbuf = trayImagePixbuf(icon);
-        gtk_status_icon_set_from_pixbuf(statusIcon_, pixbuf);
-        g_object_unref(pixbuf);
-      }
-    });
-  }
-
-  void setTitle(const std::optional<std::string>& title) override {
-    onMainLoop([this, title = title.value_or("")] {
-      if (title == title_) return;
-      title_ = title;
-      emitItemSignal("NewTitle", nullptr);
-      emitItemSignal("XAyatanaNewLabel", g_variant_new("(ss)", title_.c_str(), ""));
-      if (statusIcon_) gtk_status_icon_set_title(statusIcon_, title_.c_str());
-    });
-  }
-
-  void setTooltip(const std::string& tooltip) override {
-    onMainLoop([this, tooltip] {
-      if (tooltip == tooltip_) return;
-      tooltip_ = tooltip;
-      emitItemSignal("NewToolTip", nullptr);
-      if (statusIcon_) gtk_status_icon_set_tooltip_text(statusIcon_, tooltip_.c_str());
-    });
+  void show(const TrayView& view, bool imageChanged) override {
+    struct Update {
+      LinuxTray* tray;
+      TrayView view;
+      bool imageChanged;
+    };
+    // Always queued, never run in place, so updates reach the desktop in the order they were made.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          const auto* update = static_cast<Update*>(data);
+          update->tray->apply(update->view, update->imageChanged);
+          return G_SOURCE_REMOVE;
+        },
+        new Update{this, view, imageChanged}, [](gpointer data) { delete static_cast<Update*>(data); });
   }
 
   bool shown() const override {
@@ -198,17 +184,6 @@ class LinuxTray final : public Tray {
   }
 
  private:
-  static void onMainLoop(std::function<void()> work) {
-    auto* task = new std::function<void()>(std::move(work));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  }
-
   void emitItemSignal(const char* name, GVariant* parameters) {
     g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, name, parameters, nullptr);
   }
@@ -219,6 +194,7 @@ class LinuxTray final : public Tray {
   void menuMethod(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation);
   void menuClicked(int id);
   void showContextMenu();
+  void apply(const TrayView& view, bool imageChanged);
   void registerWithWatcher();
   void useStatusIcon(bool use);
 
@@ -260,6 +236,30 @@ void LinuxTray::itemMethod(const char* method, GVariant* parameters, GDBusMethod
     showContextMenu();
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+void LinuxTray::apply(const TrayView& view, bool imageChanged) {
+  if (imageChanged) {
+    icon_ = view.icon;
+    emitItemSignal("NewIcon", nullptr);
+    if (statusIcon_) {
+      GdkPixbuf* pixbuf = trayImagePixbuf(icon_);
+      gtk_status_icon_set_from_pixbuf(statusIcon_, pixbuf);
+      g_object_unref(pixbuf);
+    }
+  }
+  const std::string title = view.title.value_or("");
+  if (title != title_) {
+    title_ = title;
+    emitItemSignal("NewTitle", nullptr);
+    emitItemSignal("XAyatanaNewLabel", g_variant_new("(ss)", title_.c_str(), ""));
+    if (statusIcon_) gtk_status_icon_set_title(statusIcon_, title_.c_str());
+  }
+  if (view.tooltip != tooltip_) {
+    tooltip_ = view.tooltip;
+    emitItemSignal("NewToolTip", nullptr);
+    if (statusIcon_) gtk_status_icon_set_tooltip_text(statusIcon_, tooltip_.c_str());
+  }
 }
 
 /** Hosts without menu support ask the item to show its own menu. */

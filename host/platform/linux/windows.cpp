@@ -239,6 +239,8 @@ void GtkShell::togglePanel(std::optional<ScreenRect> click) {
   }
   placePanel();
   gtk_widget_show(panel_.window);
+  // Some window managers place a newly mapped window themselves; moving it once mapped wins.
+  placePanel();
   GdkWindow* surface = gtk_widget_get_window(panel_.window);
   const guint32 time = surface && GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
   gtk_window_present_with_time(GTK_WINDOW(panel_.window), time);

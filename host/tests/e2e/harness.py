@@ -4,6 +4,7 @@ import datetime
 import json
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
@@ -51,7 +52,29 @@ class ProgramTestCase(unittest.TestCase):
         # Cleanups run last-in first-out: a WebDriver session registered later closes first.
         self.addCleanup(self._end_processes)
 
+    def _programs_of_this_test(self):
+        """Every running program with this test's folders, including ones WebKitWebDriver started."""
+        marker = f"XDG_RUNTIME_DIR={self.root / 'runtime'}".encode()
+        found = []
+        for entry in Path("/proc").glob("[0-9]*"):
+            try:
+                if os.readlink(entry / "exe") == BINARY and marker in (entry / "environ").read_bytes().split(b"\0"):
+                    found.append(int(entry.name))
+            except OSError:
+                continue
+        return found
+
     def _end_processes(self):
+        # A program started by the driver may still be saving on its way out; it must be gone
+        # before the next test, or it would answer that test's tray host.
+        for pid in self._programs_of_this_test():
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        if not wait_until(lambda: not self._programs_of_this_test(), timeout=8):
+            for pid in self._programs_of_this_test():
+                os.kill(pid, signal.SIGKILL)
         for process in self.processes:
             if process.poll() is None:
                 process.terminate()
@@ -77,6 +100,17 @@ class ProgramTestCase(unittest.TestCase):
             capture_output=True, text=True, env=self.env,
         )
         return found.stdout.split()
+
+    def close_window(self, window):
+        """Closes a window through the window manager (Alt+F4), as a user would; retried on a busy machine."""
+        for _ in range(3):
+            subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", "alt+F4"],
+                           env=self.env, capture_output=True)
+            if wait_until(lambda: subprocess.run(
+                    ["xdotool", "search", "--onlyvisible", "--name", "."], capture_output=True, text=True,
+                    env=self.env).stdout.split().count(window) == 0, timeout=5):
+                return
+        raise AssertionError(f"window {window} did not close")
 
     def today_backup(self):
         return self.data_dir / "Backups" / (datetime.date.today().strftime("%Y-%m-%d") + ".json")

@@ -22,8 +22,8 @@ class StartupTest(ProgramTestCase):
         window = wait_until(lambda: self.visible_windows(program, "Ombravel"))
         self.assertTrue(window)
         # Closing through the window manager only hides the window.
-        self.run_quietly(["xdotool", "windowactivate", "--sync", window[0], "key", "alt+F4"])
-        self.assertTrue(wait_until(lambda: not self.visible_windows(program, "Ombravel")))
+        self.close_window(window[0])
+        self.assertFalse(self.visible_windows(program, "Ombravel"))
         self.assertIsNone(program.poll())
 
         second = self.start()
@@ -48,10 +48,6 @@ class StartupTest(ProgramTestCase):
         self.assertNotEqual(program.returncode, 0)
         self.assertTrue(error.decode().startswith("error while running Ombravel: "), error)
         self.assertEqual((self.root / "data" / APP_ID).read_text(), "in the way")
-
-    def run_quietly(self, command):
-        import subprocess
-        subprocess.run(command, env=self.env, check=True, capture_output=True)
 
 
 class EndOfSessionTest(ProgramTestCase):

@@ -113,12 +113,12 @@ class TrayIconTest(ProgramTestCase):
         self.assertEqual(self.host.item("Menu"), "/MenuBar")
         self.assertIs(self.driver.run_async("return await call('tray_shown');"), True)
 
-        self.host.signals.clear()
         started = time.time() * 1000 - (65 * 60 + 3) * 1000
         self.assertEqual(self.save(running_store(started), self.rev), self.rev + 1)
-        self.assertTrue(self.host.until(lambda: "NewIcon" in self.host.signals))
+        self.assertTrue(self.host.until(lambda: "Website" in self.host.item("ToolTip")[2]))
         tooltip = self.host.item("ToolTip")[2]
         self.assertRegex(tooltip, r"^Ombravel — Website 1:05:0\d$")
+        self.assertIn("NewToolTip", self.host.signals)
         self.assertEqual(self.host.item("Title"), "1:05 · Website")
         self.assertEqual(self.host.item("XAyatanaLabel"), "1:05 · Website")
         running = self.host.item("IconPixmap")
@@ -160,8 +160,7 @@ class TrayIconTest(ProgramTestCase):
             ["xdotool", "search", "--onlyvisible", "--name", "^Ombravel$"], capture_output=True, text=True, env=self.env
         ).stdout.split()
         main_visible = lambda: bool(main_window())  # noqa: E731
-        subprocess.run(["xdotool", "windowactivate", "--sync", main_window()[0], "key", "alt+F4"], env=self.env, check=True)
-        self.assertTrue(wait_until(lambda: not main_visible()))
+        self.close_window(main_window()[0])
         self.host.call("/MenuBar", "com.canonical.dbusmenu", "Event",
                        GLib.Variant("(isvu)", (2, "clicked", GLib.Variant("s", ""), 0)))
         self.assertTrue(wait_until(main_visible))
