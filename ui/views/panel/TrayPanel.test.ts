@@ -1,0 +1,78 @@
+// @vitest-environment jsdom
+import { fireEvent, screen, waitFor } from '@testing-library/svelte';
+import { afterEach, expect, it, vi } from 'vitest';
+import { defaultStore } from '../../core/store';
+import { toStoredText } from '../../core/stored-text';
+
+/** The native program as the panel sees it: the document, the nudge, and a log of the commands it was sent. */
+function installHost(nudge: string | null = null) {
+  const store = defaultStore();
+  store.clients = [{ id: 'acme', name: 'Acme Co', email: '', address: '', currencyCode: 'EUR', hourlyRateCents: 0, createdAt: 0 }];
+  store.projects = ['Website', 'Logo'].map((name) => ({ id: name, clientId: 'acme', name, colorHex: '#4F7CFF', isArchived: false }));
+  const host = { rev: 0, json: toStoredText(store), commands: [] as string[] };
+  async function answer(message: string): Promise<unknown> {
+    const { command, args } = JSON.parse(message);
+    host.commands.push(command);
+    if (command === 'load_store') return { rev: host.rev, json: host.json };
+    if (command === 'get_nudge') return nudge;
+    if (command === 'set_store') {
+      host.json = args.json;
+      return ++host.rev;
+    }
+    return null;
+  }
+  window.__ombravel = { label: 'panel' };
+  window.webkit = { messageHandlers: { ombravel: { postMessage: answer } } };
+  return host;
+}
+
+let unmount = () => {};
+
+/** The panel on fresh modules (the window state is one per page), once its document is loaded. */
+async function openPanel() {
+  vi.resetModules();
+  const { ui } = await import('../ui-state.svelte');
+  await ui.init();
+  // Rendered with the same fresh copy of Svelte that the panel uses.
+  const { render } = await import('@testing-library/svelte');
+  const { default: TrayPanel } = await import('./TrayPanel.svelte');
+  unmount = render(TrayPanel).unmount;
+  return ui;
+}
+
+const titles = () => screen.getAllByRole('button', { name: /^Start / }).map((button) => button.title);
+
+afterEach(() => {
+  unmount();
+  delete window.__ombravel;
+  delete window.webkit;
+});
+
+it('puts the suggested project first, with its chip only while no timer runs', async () => {
+  installHost('{"suggested":"Logo"}');
+  await openPanel();
+  await waitFor(() => expect(titles()).toEqual(['Start Logo', 'Start Website']));
+  expect(screen.getByText('Suggested').title).toBe("Picked from the apps you're using");
+
+  await fireEvent.click(screen.getByTitle('Start Website'));
+  await screen.findByRole('heading', { name: 'Now tracking' });
+  expect(titles()).toEqual(['Start Logo']);
+  expect(screen.queryByText('Suggested')).toBeNull();
+});
+
+it('Open Ombravel brings the main window up, then hides the panel', async () => {
+  const host = installHost();
+  await openPanel();
+  await fireEvent.click(screen.getByRole('button', { name: 'Open Ombravel' }));
+  await waitFor(() => expect(host.commands.slice(-2)).toEqual(['show_main', 'window_hide']));
+});
+
+it('Quit writes what is still waiting to be saved, then asks the host to quit', async () => {
+  const host = installHost();
+  const ui = await openPanel();
+  ui.store.profile.name = 'Typed a moment ago';
+  ui.save();
+  await fireEvent.click(screen.getByRole('button', { name: 'Quit' }));
+  await waitFor(() => expect(host.commands.slice(-2)).toEqual(['set_store', 'quit']));
+  expect(JSON.parse(host.json).profile.name).toBe('Typed a moment ago');
+});
