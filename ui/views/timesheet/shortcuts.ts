@@ -40,3 +40,21 @@ export function shortcutCommand(key: ShortcutKey, context: ShortcutContext): Tim
   if (key.key === 'Escape') return 'clearSelection';
   return undefined;
 }
+
+const NOT_TEXT = new Set(['checkbox', 'radio', 'button', 'submit', 'reset', 'range', 'color', 'file']);
+
+function isTyping(target: Element | null): boolean {
+  if (target instanceof HTMLInputElement) return !NOT_TEXT.has(target.type);
+  return target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement || (target instanceof HTMLElement && target.isContentEditable);
+}
+
+/** Where a key press happens in the window; entry rows carry `data-entry-row`. */
+export function keyContext(target: EventTarget | null, menuOpen: boolean): ShortcutContext {
+  const element = target instanceof Element ? target : null;
+  return {
+    dialogOpen: document.querySelector('dialog[open], [aria-modal="true"]') !== null,
+    menuOpen,
+    typing: isTyping(element),
+    onOtherControl: element?.closest('button, a[href], input, select, textarea, summary') != null && !element.closest('[data-entry-row]'),
+  };
+}
