@@ -6,8 +6,6 @@ import { addDays, customRange, overlapSeconds, periodRange, splitByDay, startOfD
 import { formatDate } from '../../core/dates';
 import type { Entry, Store } from '../../core/store-types';
 
-const DAY_MS = 86_400_000;
-
 export interface TimesheetFilters {
   /** Empty: every client. */
   clientId: string;
@@ -26,11 +24,6 @@ export function filtersActive(filters: TimesheetFilters): boolean {
 /** The custom range of the two date fields, or the preset's range around now. */
 export function timesheetRange(period: PeriodPreset, fromDate: string, toDate: string, now: number): TimeRange {
   return period === 'custom' ? customRange(fromDate, toDate, now) : periodRange(period, now)!;
-}
-
-/** Days in the range; a day that daylight saving shortens or lengthens still counts once. */
-export function rangeDays(range: TimeRange): number {
-  return Math.round((range.end - range.start) / DAY_MS);
 }
 
 /** First and last day of the range ("Dec 14, 2026 – Dec 20, 2026"). */
