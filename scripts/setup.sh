@@ -32,6 +32,12 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The interface's build tools need Node.js 20.19 or newer (Debian 12's own package is older).
+if ! node -e 'const [major, minor] = process.versions.node.split(".").map(Number); process.exit(major > 20 || (major === 20 && minor >= 19) ? 0 : 1)'; then
+  echo "Node.js 20.19 or newer is needed to build the interface; this machine has $(node --version)." >&2
+  exit 1
+fi
+
 # Front-end packages, exactly as the lock file pins them; skipped when already in place.
 if [[ ! -f ui/node_modules/.package-lock.json ]] || ! cmp -s ui/package-lock.json ui/node_modules/.ombravel-lock; then
   (cd ui && npm ci --no-audit --no-fund && cp package-lock.json node_modules/.ombravel-lock)
