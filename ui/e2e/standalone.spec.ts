@@ -56,7 +56,7 @@ function storedClients(page: Page): Promise<string[]> {
 test('two windows that change the document at the same time both keep their changes', async ({ context }) => {
   const main = await context.newPage();
   const panel = await context.newPage();
-  await Promise.all([openWindow(main, '/', 'Ombravel'), openWindow(panel, '/panel', 'Ombravel Timer')]);
+  await Promise.all([openWindow(main, '/', 'Timesheet'), openWindow(panel, '/panel', 'Start tracking')]);
 
   const expected: string[] = [];
   for (let round = 1; round <= 4; round++) {
@@ -74,7 +74,7 @@ test('two windows that change the document at the same time both keep their chan
 });
 
 test('a damaged document shows the load error, is left as it is, and loads after Try Again once repaired', async ({ page }) => {
-  await openWindow(page, '/', 'Ombravel');
+  await openWindow(page, '/', 'Timesheet');
   const damaged = '{"version": 1, "clients": [';
   await page.evaluate(([key, damaged]) => localStorage.setItem(key, damaged), [key, damaged]);
   await page.reload();
@@ -87,7 +87,7 @@ test('a damaged document shows the load error, is left as it is, and loads after
 
   await page.evaluate((key) => localStorage.setItem(key, '{"version": 1}'), key);
   await page.getByRole('button', { name: 'Try Again' }).click();
-  await expect(page.getByRole('heading', { name: 'Ombravel', exact: true })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Timesheet', exact: true })).toBeVisible();
 });
 
 test('the colour theme follows the system unless the appearance forces one', async ({ page }) => {
@@ -101,7 +101,7 @@ test('the colour theme follows the system unless the appearance forces one', asy
   const black = 'rgb(0, 0, 0)';
 
   await page.emulateMedia({ colorScheme: 'light' });
-  await openWindow(page, '/', 'Ombravel');
+  await openWindow(page, '/', 'Timesheet');
   expect(await background()).toBe(white);
   await appearance('dark');
   expect(await background()).toBe(black);
@@ -114,7 +114,7 @@ test('the colour theme follows the system unless the appearance forces one', asy
 });
 
 test('the interface typeface comes from the program\'s own files', async ({ page }) => {
-  await openWindow(page, '/', 'Ombravel');
+  await openWindow(page, '/', 'Timesheet');
   const loaded = await page.evaluate(async () => {
     const faces = await Promise.all(['400', '600', '700'].map((weight) => document.fonts.load(`${weight} 14px Inter`)));
     return faces.map((found) => found.map((face) => `${face.family} ${face.weight} ${face.status}`));

@@ -1,0 +1,152 @@
+import { expect, test, type Page } from '@playwright/test';
+import { clientsStore, expectAccessible, HOUR, openMain, stored } from './support';
+
+test.use({ locale: 'en-US' });
+
+const section = (page: Page) => page.getByRole('main');
+const card = (page: Page, name: string) => section(page).getByRole('article', { name });
+
+test('the first client: from the empty section through the dialog to its card, by keyboard', async ({ page }) => {
+  await openMain(page);
+  await page.keyboard.press('Control+2');
+  await expect(section(page).getByRole('heading', { name: 'Add your first client' })).toBeVisible();
+  await expect(section(page).getByText('Clients carry your rate, currency and payment terms.')).toBeVisible();
+  await expect(section(page).getByText('0 clients')).toBeVisible();
+  await expectAccessible(page, 'main');
+
+  await section(page).getByRole('button', { name: 'Add your first client' }).click();
+  const dialog = page.getByRole('dialog', { name: 'New Client' });
+  await expect(dialog.getByText('Rate and billing details')).toBeVisible();
+  await expect(dialog.getByLabel('Name', { exact: true })).toBeFocused();
+  await expectAccessible(page, 'dialog');
+
+  await page.keyboard.type('Acme Co');
+  await dialog.getByLabel('Hourly rate').fill('12O.x');
+  await dialog.getByLabel('Hourly rate').fill('abc');
+  await expect(dialog.getByText('Enter a number like 120 or 120.50')).toBeVisible();
+  await expect(dialog.getByRole('button', { name: 'Save' })).toBeDisabled();
+  await dialog.getByLabel('Hourly rate').fill('120');
+  await dialog.getByLabel('Currency').selectOption('USD');
+  await dialog.getByLabel('Hourly rate').press('Enter');
+
+  await expect(dialog).toBeHidden();
+  const acme = card(page, 'Acme Co');
+  await expect(acme).toContainText('No email');
+  await expect(acme).toContainText('$120.00/h');
+  await expect(acme.getByRole('definition')).toHaveText(['0', '0:00', '$0.00']);
+  await expect(section(page).getByText('1 client', { exact: true })).toBeVisible();
+  expect((await stored(page)).clients).toMatchObject([{ name: 'Acme Co', currencyCode: 'USD', hourlyRateCents: 12000 }]);
+});
+
+test('Ctrl+N opens a new client; a clashing name is refused in place; Escape leaves without saving', async ({ page }) => {
+  await openMain(page, clientsStore());
+  await page.keyboard.press('Control+2');
+  await page.keyboard.press('Control+n');
+  const dialog = page.getByRole('dialog', { name: 'New Client' });
+  await dialog.getByLabel('Name', { exact: true }).fill('  acme co ');
+  await expect(dialog.getByText('A client with this name already exists.')).toBeVisible();
+  await expect(dialog.getByRole('button', { name: 'Save' })).toBeDisabled();
+  await page.keyboard.press('Escape');
+  await expect(dialog).toBeHidden();
+  expect((await stored(page)).clients).toHaveLength(2);
+});
+
+test('cards show unbilled time and its value, the last invoice and the active projects; search narrows them', async ({ page }) => {
+  const store = clientsStore();
+  store.projects = [
+    { id: 'WEB', clientId: 'ACME', name: 'Website', colorHex: '#4F7CFF', isArchived: false },
+    { id: 'OLD', clientId: 'ACME', name: 'Old site', colorHex: '#5FD4B0', isArchived: true, rateOverrideCents: 6000 },
+  ];
+  const start = Date.UTC(2026, 2, 2, 9);
+  store.entries = [
+    { id: 'E1', projectId: 'WEB', start, end: start + 1.5 * HOUR, notes: '' },
+    { id: 'E2', projectId: 'OLD', start, end: start + HOUR, notes: '' },
+    { id: 'E3', projectId: 'WEB', start, end: start + HOUR, notes: '', invoiceId: 'INV', billedRateCents: 12000 },
+  ];
+  store.invoices = [invoice('INV', 'ACME', 'INV-2026-001', Date.UTC(2026, 2, 5, 12), Date.UTC(2026, 2, 19, 12))];
+  await openMain(page, store);
+  await page.keyboard.press('Control+2');
+
+  const acme = card(page, 'Acme Co');
+  await expect(acme.getByRole('definition')).toHaveText(['2', '2:30', '$240.00']);
+  await expect(acme).toContainText('Last invoice INV-2026-001 · Mar 5, 2026');
+  await expect(acme).toContainText('Overdue');
+  await expect(acme.getByRole('list', { name: 'Projects of Acme Co' }).getByRole('listitem')).toHaveText(['Website']);
+  for (const colorScheme of ['light', 'dark'] as const) {
+    await page.emulateMedia({ colorScheme });
+    await expectAccessible(page, 'main');
+  }
+
+  const search = section(page).getByRole('searchbox', { name: 'Search clients' });
+  await search.fill('  BILLING@ ');
+  await expect(section(page).getByRole('article')).toHaveCount(1);
+  await search.fill('zzz');
+  await expect(section(page).getByText('No clients match “zzz”.')).toBeVisible();
+});
+
+test('deleting asks in place, and a client with invoices is kept', async ({ page }) => {
+  const store = clientsStore();
+  store.invoices = [invoice('INV', 'ACME', 'INV-2026-001', Date.UTC(2026, 2, 5, 12), Date.UTC(2026, 2, 19, 12))];
+  await openMain(page, store);
+  await page.keyboard.press('Control+2');
+
+  const globex = card(page, 'Globex');
+  await globex.getByRole('button', { name: 'Delete' }).click();
+  await expect(globex).toContainText('Delete Globex, its projects and their time?');
+  await expect(globex.getByRole('button', { name: 'Cancel' })).toBeFocused();
+  await expectAccessible(page, 'main');
+  await globex.getByRole('button', { name: 'Cancel' }).click();
+  await expect(globex.getByRole('button', { name: 'Edit' })).toBeVisible();
+  await globex.getByRole('button', { name: 'Delete' }).click();
+  await globex.getByRole('button', { name: 'Delete' }).click();
+  await expect(globex).toBeHidden();
+  expect((await stored(page)).clients.map((client) => client.name)).toEqual(['Acme Co']);
+
+  await card(page, 'Acme Co').getByRole('button', { name: 'Delete' }).click();
+  await expect(page.getByRole('status')).toHaveText('Acme Co has invoices. Delete its invoices first.');
+  await expect(card(page, 'Acme Co')).toBeVisible();
+});
+
+test('editing a client keeps its own name in another case and saves custom terms', async ({ page }) => {
+  await openMain(page, clientsStore());
+  await page.keyboard.press('Control+2');
+  await card(page, 'Globex').getByRole('button', { name: 'Edit' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Edit Client' });
+  await expect(dialog.getByText('Defaults: due in 14 days · Tax 0%')).toBeVisible();
+  await dialog.getByLabel('Name', { exact: true }).fill('GLOBEX');
+  await dialog.getByRole('switch', { name: 'Custom terms' }).check();
+  await dialog.getByLabel('Due in (days)').fill('150');
+  await expect(dialog.getByText('Enter a whole number of days, 0 to 120')).toBeVisible();
+  await dialog.getByLabel('Due in (days)').fill('30');
+  await dialog.getByLabel('Tax %').fill('19');
+  await expectAccessible(page, 'dialog');
+  await dialog.getByRole('button', { name: 'Save' }).click();
+  await expect(card(page, 'GLOBEX')).toBeVisible();
+  expect((await stored(page)).clients[1]).toMatchObject({ name: 'GLOBEX', dueDays: 30, taxBasisPoints: 1900 });
+});
+
+function invoice(id: string, clientId: string, number: string, issueDate: number, dueDate: number) {
+  return {
+    id,
+    number,
+    clientId,
+    issueDate,
+    dueDate,
+    periodStart: issueDate - 30 * 24 * HOUR,
+    periodEnd: issueDate,
+    taxRateBasisPoints: 0,
+    status: 'sent' as const,
+    roundingMinutes: 6,
+    notes: '',
+    showsEntryDetails: true,
+    currencyCode: '',
+    roundsToCurrencyUnit: false,
+    roundsHalfCentsExactly: false,
+    wasIssued: true,
+    extraLines: [],
+    discountKind: 'none' as const,
+    discountValue: 0,
+    reference: '',
+    templateID: '',
+  };
+}
