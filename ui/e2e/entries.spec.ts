@@ -58,7 +58,8 @@ test('an entry is deleted after "Delete…" becomes "Delete Entry"', async ({ pa
   await openEntryDialog(page, 'E1');
   const edit = dialog(page, 'Edit Entry');
   await edit.getByRole('button', { name: 'Delete…' }).click();
-  await edit.getByRole('button', { name: 'Delete Entry' }).click();
+  await expect(edit.getByRole('button', { name: 'Delete Entry' })).toBeFocused();
+  await page.keyboard.press('Enter');
   await expect(edit).toBeHidden();
   expect((await stored(page)).entries).toEqual([]);
 });
