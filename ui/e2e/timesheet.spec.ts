@@ -108,9 +108,14 @@ function storedEntries(page: Page): Promise<SeedEntry[]> {
   return page.evaluate((key) => JSON.parse(localStorage.getItem(key)!).entries, key);
 }
 
+/** The menu's items as read aloud (without hidden marks), "(disabled)" after disabled ones. */
 async function menuItems(page: Page): Promise<string[]> {
   return page.getByRole('menu').getByRole('menuitem').evaluateAll((items) =>
-    items.map((item) => `${item.textContent!.trim()}${(item as HTMLButtonElement).disabled ? ' (disabled)' : ''}`),
+    items.map((item) => {
+      const shown = item.cloneNode(true) as HTMLElement;
+      shown.querySelectorAll('[aria-hidden="true"]').forEach((hidden) => hidden.remove());
+      return `${shown.textContent!.trim()}${(item as HTMLButtonElement).disabled ? ' (disabled)' : ''}`;
+    }),
   );
 }
 
@@ -342,7 +347,7 @@ test('moves entries to a project, keeping billed ones where they are', async ({ 
   await openTimesheet(page);
   await rightClick(row(page, 'Homepage layout'));
   await page.getByRole('menuitem', { name: 'Move to Project' }).click();
-  await expect.poll(() => menuItems(page)).toEqual(['‹ Move to project', 'Logo — Globex', 'Website — Acme Co']);
+  await expect.poll(() => menuItems(page)).toEqual(['Move to project', 'Logo — Globex', 'Website — Acme Co']);
   await expect(page.getByRole('menuitem').first()).toBeFocused();
   await page.getByRole('menuitem', { name: 'Logo — Globex' }).click();
   await expect(row(page, 'Homepage layout').locator('.project')).toHaveText('Logo');
@@ -352,7 +357,7 @@ test('moves entries to a project, keeping billed ones where they are', async ({ 
   await row(page, 'No notes').click({ modifiers: ['Control'] });
   await rightClick(row(page, 'Colour options'));
   await page.getByRole('menuitem', { name: 'Move to Project' }).click();
-  await expect(page.getByRole('menuitem').first()).toHaveText('‹ Move 2 entries');
+  await expect(page.getByRole('menuitem').first()).toHaveAccessibleName('Move 2 entries');
   await page.getByRole('menuitem', { name: 'Website — Acme Co' }).click();
   await expect(page.getByRole('dialog', { name: 'Billed entries are read-only' })).toContainText(
     'This time is on an invoice. Delete the invoice to release its entries before editing or deleting them.',
