@@ -19,7 +19,7 @@ test('the sidebar names the program and the sections, each with its shortcut', a
   await expectAccessible(page, 'aside');
 });
 
-test('Ctrl+1 to Ctrl+4 and the sidebar select the sections', async ({ page }) => {
+test('Ctrl+1 to Ctrl+4 and the sidebar select the sections, except under a dialog', async ({ page }) => {
   await openMain(page);
   const current = page.getByRole('navigation', { name: 'Sections' }).locator('[aria-current="page"]');
   for (const [key, title] of [['2', 'Clients'], ['3', 'Projects'], ['4', 'Invoices'], ['1', 'Timesheet']]) {
@@ -30,6 +30,14 @@ test('Ctrl+1 to Ctrl+4 and the sidebar select the sections', async ({ page }) =>
   await page.getByRole('button', { name: 'Invoices' }).click();
   await expect(page.getByText("Invoices aren't part of this build yet.")).toBeVisible();
   await expectAccessible(page);
+
+  await page.keyboard.press('Control+2');
+  await page.getByRole('button', { name: 'Add your first client' }).click();
+  await page.keyboard.press('Control+3');
+  await expect(current).toHaveText('Clients');
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Control+3');
+  await expect(current).toHaveText('Projects');
 });
 
 test('the running timer shows in the sidebar with its project, its time and a stop button', async ({ page }) => {
