@@ -125,6 +125,8 @@ test('the weekly goal shows this week against the goal, and is met at the goal',
   await panel.clock.setFixedTime(NOW + 2.5 * HOUR);
   await expect(goal).toHaveText('This week 5:00 of 5h');
   await expect(goal).toHaveClass(/met/);
+  await panel.emulateMedia({ colorScheme: 'light' });
+  await expectAccessible(panel, '.goal');
 });
 
 test('notes typed in the panel are saved for the main window', async ({ context }) => {
