@@ -7,6 +7,5 @@ namespace ombravel {
 inline constexpr std::string_view kAppName = "Ombravel";
 /** Names the data folder and the single-instance lock. */
 inline constexpr std::string_view kAppId = "com.tolvanderik.ombravel";
-inline constexpr std::string_view kAppVersion = OMBRAVEL_VERSION;
 
 }  // namespace ombravel

@@ -1,9 +1,7 @@
 #include "lib/commands.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include <simdjson.h>
 
@@ -91,21 +89,6 @@ std::uint64_t Args::unsigned64(std::string_view key) const {
   if (value.is_number_unsigned()) return value.get<std::uint64_t>();
   if (value.is_number_integer() && value.get<std::int64_t>() >= 0) return value.get<std::uint64_t>();
   wrongType(key, "an unsigned 64-bit integer");
-}
-
-std::uint16_t Args::unsigned16(std::string_view key) const {
-  const auto& value = require(key);
-  if (value.is_number_integer() && value.get<std::int64_t>() >= 0 &&
-      value.get<std::int64_t>() <= std::numeric_limits<std::uint16_t>::max()) {
-    return static_cast<std::uint16_t>(value.get<std::int64_t>());
-  }
-  wrongType(key, "an unsigned 16-bit integer");
-}
-
-double Args::number(std::string_view key) const {
-  const auto& value = require(key);
-  if (!value.is_number() || !std::isfinite(value.get<double>())) wrongType(key, "a number");
-  return value.get<double>();
 }
 
 Bytes Args::bytes(std::string_view key) const {

@@ -35,8 +35,6 @@ class Args {
   std::optional<std::string> textOrNull(std::string_view key) const;
   bool flag(std::string_view key) const;
   std::uint64_t unsigned64(std::string_view key) const;
-  std::uint16_t unsigned16(std::string_view key) const;
-  double number(std::string_view key) const;
   Bytes bytes(std::string_view key) const;
   const Json& array(std::string_view key) const;
 
