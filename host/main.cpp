@@ -18,6 +18,7 @@
 #include "platform/data_folder.h"
 #include "platform/linux/dialogs.h"
 #include "platform/linux/windows.h"
+#include "platform/main_thread.h"
 #include "platform/single_instance.h"
 #include "platform/tray.h"
 
@@ -71,12 +72,7 @@ int run(int argc, char** argv) {
   CommandRouter router;
   if (g_getenv("OMBRAVEL_TRACE")) router.enableTrace();
   platform::GtkShell windows(router, {.automation = options.automation});
-  QuitHandshake quit(windows, /*windowCount=*/2, [] {
-    g_idle_add(+[](gpointer) -> gboolean {
-      gtk_main_quit();
-      return G_SOURCE_REMOVE;
-    }, nullptr);
-  });
+  QuitHandshake quit(windows, /*windowCount=*/2, [] { platform::postToMainThread(gtk_main_quit); });
 
   // 4. The tray icon and its menu.
   auto tray = platform::Tray::create({

@@ -8,6 +8,9 @@ BUILD_TYPE=Debug scripts/build.sh
 echo "== host unit tests"
 (cd build && ctest --output-on-failure --timeout 120)
 
+echo "== host unit tests under ThreadSanitizer"
+scripts/thread-check.sh
+
 echo "== interface type check and unit tests"
 (cd ui && npm run check && npm test)
 

@@ -1,7 +1,7 @@
 #pragma once
-// The host's shared state. Each member except dataDir has its own mutex; when two are
-// held at once they are taken in the order storeText, trayStatus, badge, lastTrayIcon,
-// and nudgeText before badge.
+// The host's shared state, safe to use from any thread. Each member except dataDir has its
+// own mutex; when two are held at once they are taken in the order store, trayStatus,
+// badge, lastTrayIcon, and nudgeText before badge.
 
 #include <cstdint>
 #include <filesystem>
@@ -38,14 +38,19 @@ class Guarded {
   T value_;
 };
 
+struct StoreState {
+  /** Cached store text; none until the file was loaded as JSON (or found empty). */
+  std::optional<std::string> text;
+  /** Revision of the store since this process started. */
+  std::uint64_t rev = 0;
+};
+
 struct AppState {
   explicit AppState(std::filesystem::path folder) : dataDir(std::move(folder)) {}
 
   const std::filesystem::path dataDir;
-  /** Cached store text; none until the file was loaded as JSON (or found empty). */
-  Guarded<std::optional<std::string>> storeText;
-  /** Revision of the store since this process started. */
-  Guarded<std::uint64_t> storeRev{0};
+  /** The store's text and revision, which change together. */
+  Guarded<StoreState> store;
   /** What the tray shows about the running timer; none when no timer runs. */
   Guarded<std::optional<TrayStatus>> trayStatus;
   /** The tray image last applied. */

@@ -1,6 +1,8 @@
 #include "lib/commands.h"
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 
 #include <simdjson.h>
@@ -141,10 +143,30 @@ void CommandRouter::dispatch(std::string_view window, std::string_view request, 
   if (!arguments.is_object()) {
     return reply(Result<Json>::failure("invalid arguments for command " + backticked(name) + ": expected an object"));
   }
+  run(handler->second, Call{window, Args(arguments, name)}, std::move(reply));
+}
+
+void CommandRouter::run(const DeferredHandler& handler, const Call& call, Reply reply) {
+  // The reply goes out once: a handler that answered and then threw has nothing left to say.
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  auto answerOnce = [answered, reply = std::move(reply)](Result<Json> result) {
+    if (!answered->exchange(true)) reply(std::move(result));
+  };
+  const std::string command = call.args.command();
+  // Nothing a command throws may cross into the event loop that called it.
+  const auto failed = [&](const std::string& what) {
+    const std::string text = "Internal error in " + command + ": " + what;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    answerOnce(Result<Json>::failure(text));
+  };
   try {
-    handler->second(Call{window, Args(arguments, name)}, reply);
+    handler(call, answerOnce);
   } catch (const ArgumentError& error) {
-    reply(Result<Json>::failure(error.what()));
+    answerOnce(Result<Json>::failure(error.what()));
+  } catch (const std::exception& error) {
+    failed(error.what());
+  } catch (...) {
+    failed("an unknown exception");
   }
 }
 

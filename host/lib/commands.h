@@ -2,6 +2,9 @@
 // Named commands from the interface: one JSON object of arguments in, one JSON value or
 // one display text out. Arguments are decoded before a command does anything, and a
 // decoding failure names the argument and the command.
+//
+// Threads: commands are added during start-up, before the first dispatch; from then on
+// dispatch is safe from any thread and runs the command on the calling thread.
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +44,8 @@ class Args {
   /** Fails the call: the argument is not what the command expects. */
   [[noreturn]] void wrongType(std::string_view key, std::string_view expected) const;
 
+  const std::string& command() const { return command_; }
+
  private:
   const Json& require(std::string_view key) const;
 
@@ -65,7 +70,11 @@ class CommandRouter {
   void add(std::string name, Handler handler);
   void addDeferred(std::string name, DeferredHandler handler);
 
-  /** Runs the request text {"command": name, "args": {...}} from the given window. */
+  /**
+   * Runs the request text {"command": name, "args": {...}} from the given window and
+   * answers exactly once. Whatever a command throws becomes its failure text
+   * ("Internal error in <command>: <what>", also printed to standard error).
+   */
   void dispatch(std::string_view window, std::string_view request, Reply reply) const;
 
   /** The same for commands that answer at once. */
@@ -75,6 +84,8 @@ class CommandRouter {
   void enableTrace() { trace_ = true; }
 
  private:
+  static void run(const DeferredHandler& handler, const Call& call, Reply reply);
+
   std::map<std::string, DeferredHandler, std::less<>> handlers_;
   bool trace_ = false;
 };

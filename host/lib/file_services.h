@@ -1,5 +1,6 @@
 #pragma once
 // The data folder's other files (logo, filed invoices) and the files the user picked.
+// Safe from any thread.
 
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,7 @@
 #pragma once
 // Quitting waits for every window to save: the host asks them with "quit-requested",
 // each answers quit_ready, and the program ends when all have answered or after 3 s.
+// request and windowReady are safe from any thread.
 
 #include <atomic>
 #include <functional>

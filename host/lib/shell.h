@@ -1,5 +1,6 @@
 #pragma once
-// What the commands need from the windowing side of the program.
+// What the commands need from the windowing side of the program. emit is safe from any
+// thread; the other calls belong to the main thread.
 
 #include <string_view>
 

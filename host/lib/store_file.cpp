@@ -74,54 +74,64 @@ Result<std::string> readStoreFile(const fs::path& path) {
   return text;
 }
 
+/** The cached text, read from the file when nothing is cached; the caller holds the store lock. */
+Result<std::string> cachedText(AppState& state, StoreState& store) {
+  if (store.text) return *store.text;
+  std::string text;  // no file yet: a first run starts from the empty document
+  const fs::path path = storePath(state);
+  if (platform::canStat(path)) {
+    auto read = readStoreFile(path);
+    if (!read.ok()) return read;
+    text = std::move(read).value();
+    // An emptied file next to copies is a damaged store, not a new one: saving over it
+    // would bury the copies under an empty document.
+    if (isBlank(text) && backupsPresent(state)) {
+      return Result<std::string>::failure(std::string(kEmptyStoreWithBackups));
+    }
+  }
+  // Text that is not JSON is handed over uncached, so a repaired file is read again.
+  if (text.empty() || !jsonSyntaxError(text)) store.text = text;
+  state.trayStatus.set(readTrayStatus(text));
+  return text;
+}
+
 }  // namespace
 
 Result<std::string> loadStoreText(AppState& state) {
-  return state.storeText.with([&](std::optional<std::string>& cached) -> Result<std::string> {
-    if (cached) return *cached;
-    std::string text;  // no file yet: a first run starts from the empty document
-    const fs::path path = storePath(state);
-    if (platform::canStat(path)) {
-      auto read = readStoreFile(path);
-      if (!read.ok()) return read;
-      text = std::move(read).value();
-      // An emptied file next to copies is a damaged store, not a new one: saving over it
-      // would bury the copies under an empty document.
-      if (isBlank(text) && backupsPresent(state)) {
-        return Result<std::string>::failure(std::string(kEmptyStoreWithBackups));
-      }
-    }
-    // Text that is not JSON is handed over uncached, so a repaired file is read again.
-    if (text.empty() || !jsonSyntaxError(text)) cached = text;
-    state.trayStatus.set(readTrayStatus(text));
-    return text;
-  });
+  return state.store.with([&](StoreState& store) { return cachedText(state, store); });
 }
 
 Result<LoadedStore> loadStore(AppState& state) {
-  auto text = loadStoreText(state);
-  if (!text.ok()) return Result<LoadedStore>::failure(text.error());
-  return LoadedStore{state.storeRev.get(), std::move(text).value()};
+  return state.store.with([&](StoreState& store) -> Result<LoadedStore> {
+    auto text = cachedText(state, store);
+    if (!text.ok()) return Result<LoadedStore>::failure(text.error());
+    return LoadedStore{store.rev, std::move(text).value()};
+  });
 }
 
 Result<std::uint64_t> setStore(AppState& state, std::string_view json, std::uint64_t baseRev) {
   using Revision = Result<std::uint64_t>;
-  if (baseRev != state.storeRev.get()) return Revision::failure(std::string(kStale));
-  if (auto error = jsonSyntaxError(json)) return Revision::failure(std::string(kUnreadableData) + *error);
-  Status written = platform::writeFileAtomic(storePath(state), asBytes(json));
-  if (!written.ok()) return Revision::failure(written.error());
-  const std::uint64_t revision = state.storeRev.with([](std::uint64_t& rev) { return ++rev; });
-  saveDailyBackup(backupsFolder(state), asBytes(json), localDateStem());
-  state.trayStatus.set(readTrayStatus(json));
-  // Assigning into the cached text reuses its memory, which a large store notices.
-  state.storeText.with([&](std::optional<std::string>& cached) {
-    if (cached) {
-      cached->assign(json);
+  // Reading the text needs no shared state, so a large one is read before taking the lock.
+  const auto syntaxError = jsonSyntaxError(json);
+  const auto trayStatus = syntaxError ? std::nullopt : readTrayStatus(json);
+  // Check, write, count and cache as one step: no other save or load sees half of it.
+  return state.store.with([&](StoreState& store) -> Revision {
+    if (baseRev != store.rev) return Revision::failure(std::string(kStale));
+    if (syntaxError) return Revision::failure(std::string(kUnreadableData) + *syntaxError);
+    Status written = platform::writeFileAtomic(storePath(state), asBytes(json));
+    if (!written.ok()) return Revision::failure(written.error());
+    ++store.rev;
+    saveDailyBackup(backupsFolder(state), asBytes(json), localDateStem());
+    // Set under the store lock, so the tray never shows an older save after a newer one.
+    state.trayStatus.set(trayStatus);
+    // Assigning into the cached text reuses its memory, which a large store notices.
+    if (store.text) {
+      store.text->assign(json);
     } else {
-      cached.emplace(json);
+      store.text.emplace(json);
     }
+    return store.rev;
   });
-  return revision;
 }
 
 void saveDailyBackup(const fs::path& folder, ByteView bytes, std::string_view today) {

@@ -1,6 +1,8 @@
 #pragma once
 // The store document on disk: "store.json" in the data folder, a revision counter that
 // refuses stale writes, and one backup copy per local day in "Backups".
+// Safe from any thread: a save checks, writes, counts and caches under the store lock,
+// and a load reads the text and its revision together.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,6 @@
 #pragma once
 // Keeps the tray icon, title and tooltip in step with the running timer and the nudge.
+// refreshTray is safe from any thread; it takes the tray status lock, never the store's.
 
 #include <condition_variable>
 #include <mutex>

@@ -6,7 +6,7 @@
 
 namespace ombravel::platform {
 
-/** The per-user data folder named after the application id, created with its parents. */
+/** The per-user data folder named after the application id, created with its parents. Any thread. */
 Result<std::filesystem::path> resolveDataFolder();
 
 }  // namespace ombravel::platform

@@ -1,6 +1,8 @@
 #pragma once
 // File operations the host needs, in the operating system's terms. Failures carry the
 // system's own description of the error (for example "No such file or directory").
+// Every call is safe from any thread; two threads writing the same file must agree on
+// their order themselves.
 
 #include <filesystem>
 #include <string>

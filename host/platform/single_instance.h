@@ -9,7 +9,7 @@ namespace ombravel::platform {
 
 /**
  * One running program per user. The first launch holds a lock and listens; a later
- * launch tells it to come forward and then ends.
+ * launch tells it to come forward and then ends. Claimed and released on the main thread.
  */
 class SingleInstance {
  public:

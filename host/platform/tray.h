@@ -16,6 +16,7 @@ struct ScreenRect {
   int x, y, width, height;
 };
 
+/** Called on the main thread. */
 struct TrayActions {
   std::function<void(std::optional<ScreenRect>)> leftClick;  // togglePanel
   std::function<void()> showTimer;                           // menu "Show Timer"
@@ -23,20 +24,20 @@ struct TrayActions {
   std::function<void()> quit;                                // menu "Quit Ombravel"
 };
 
-/** Safe to call from any thread: changes reach the desktop through the main loop. */
+/** Made and destroyed on the main thread, which must not run its loop once the tray is gone. */
 class Tray {
  public:
   virtual ~Tray() = default;
 
-  /** Fails only when the desktop offers no way to show an icon at all (no session bus). */
+  /** Fails only when the desktop offers no way to show an icon at all (no session bus). Main thread. */
   static Result<std::unique_ptr<Tray>> create(TrayActions actions);
 
   /**
-   * Shows the view; the image is replaced only when imageChanged. Updates reach the
-   * desktop in the order they were made, whichever thread made them.
+   * Shows the view; the image is replaced only when imageChanged. Safe from any thread:
+   * updates are queued to the main thread and reach the desktop in the order they were made.
    */
   virtual void show(const TrayView& view, bool imageChanged) = 0;
-  /** Whether some tray on the desktop shows the icon right now. */
+  /** Whether some tray on the desktop shows the icon right now. Main thread. */
   virtual bool shown() const = 0;
 };
 

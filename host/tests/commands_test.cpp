@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,56 @@ TEST(CommandDispatch, HugeByteArraysDecode) {
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result.value(), kCount);
 }
+
+TEST(CommandDispatch, WhateverACommandThrowsBecomesItsFailureAndTheRouterKeepsServing) {
+  CommandRouter router;
+  router.add("throws_standard", [](const Call&) -> Result<Json> { throw std::out_of_range("index 7 beyond 3"); });
+  router.add("throws_other", [](const Call&) -> Result<Json> { throw 42; });
+  router.add("ping", [](const Call&) -> Result<Json> { return Json("pong"); });
+  int answers = 0;
+  router.addDeferred("answers_then_throws", [&answers](const Call&, Reply reply) {
+    reply(Json("first"));
+    throw std::runtime_error("after the answer");
+  });
+
+  const struct {
+    const char* command;
+    const char* failure;
+  } cases[] = {
+      {"throws_standard", "Internal error in throws_standard: index 7 beyond 3"},
+      {"throws_other", "Internal error in throws_other: an unknown exception"},
+  };
+  for (const auto& [command, failure] : cases) {
+    const auto result = router.dispatch("main", std::string(R"({"command":")") + command + R"("})");
+    ASSERT_FALSE(result.ok()) << command;
+    EXPECT_EQ(result.error(), failure);
+    EXPECT_EQ(router.dispatch("main", R"({"command":"ping"})").value(), "pong");
+  }
+
+  std::vector<Result<Json>> replies;
+  router.dispatch("main", R"({"command":"answers_then_throws"})", [&](Result<Json> result) {
+    ++answers;
+    replies.push_back(std::move(result));
+  });
+  ASSERT_EQ(answers, 1);
+  EXPECT_EQ(replies.front().value(), "first");
+}
+
+#ifdef NDEBUG
+TEST(CommandDispatch, AFailedResultReadAsAValueIsAnInternalError) {
+  CommandRouter router;
+  router.add("reads_failed_result", [](const Call&) -> Result<Json> {
+    return Json(Result<int>::failure("gone").value());
+  });
+  const auto result = router.dispatch("main", R"({"command":"reads_failed_result"})");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Internal error in reads_failed_result: value of a failed result: gone");
+}
+#else
+TEST(ResultDeathTest, AFailedResultReadAsAValueStopsADebugBuild) {
+  EXPECT_DEATH((void)Result<int>::failure("gone").value(), "Result::value\\(\\) called on a failure: gone");
+}
+#endif
 
 TEST(JsonText, InvalidUtf8IsReplacedNotThrown) {
   EXPECT_EQ(jsonText(Json("a\xff")), "\"a\xEF\xBF\xBD\"");

@@ -183,12 +183,12 @@ TEST_F(StoreFile, BlankStoreIsRefusedOnlyWhenBackupsHoldJsonFiles) {
       if (folder.refused) {
         ASSERT_FALSE(loaded.ok());
         EXPECT_EQ(loaded.error(), kEmptyStoreWithBackups);
-        EXPECT_FALSE(state.storeText.get().has_value());
+        EXPECT_FALSE(state.store.get().text.has_value());
       } else {
         ASSERT_TRUE(loaded.ok());
         EXPECT_EQ(loaded.value(), blank);
         // Only the empty text counts as a document; white space is handed over uncached.
-        EXPECT_EQ(state.storeText.get().has_value(), blank.empty());
+        EXPECT_EQ(state.store.get().text.has_value(), blank.empty());
       }
     }
   }

@@ -1,5 +1,5 @@
 // Open and save dialogs through GtkFileChooserNative, which uses the desktop's portal
-// where there is one (sandboxes, Wayland) and GTK's own dialog elsewhere.
+// where there is one (sandboxes, Wayland) and GTK's own dialog elsewhere. Main thread only.
 
 #include "platform/linux/dialogs.h"
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/file_services.h"
+#include "platform/linux/gobject_ptr.h"
 
 namespace ombravel::platform {
 
@@ -72,15 +73,14 @@ void showDialog(GtkShell& windows, const Call& call, Reply reply, GtkFileChooser
   auto* pending = new Reply(std::move(reply));
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* shown, gint response, gpointer data) {
                      std::unique_ptr<Reply> answer(static_cast<Reply*>(data));
+                     const GObjectRef<GtkNativeDialog> dialog(shown);  // ours since it was made
                      Json chosen(nullptr);
                      if (response == GTK_RESPONSE_ACCEPT) {
-                       if (char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(shown))) {
-                         chosen = pathText(path);
-                         g_free(path);
+                       if (const GText path{gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(shown))}) {
+                         chosen = pathText(path.get());
                        }
                      }
                      (*answer)(chosen);
-                     g_object_unref(shown);
                    }),
                    pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "lib/app_info.h"
+#include "platform/linux/gobject_ptr.h"
 #include "platform/single_instance.h"
 
 namespace ombravel::platform {
@@ -49,25 +50,21 @@ class HandedOver final : public SingleInstance {
 
 class FirstInstance final : public SingleInstance {
  public:
-  FirstInstance(int lockFd, GSocketService* service) : lockFd_(lockFd), service_(service) {}
+  FirstInstance(int lockFd, GObjectRef<GSocketService> service) : lockFd_(lockFd), service_(std::move(service)) {}
   ~FirstInstance() override {
-    g_socket_service_stop(service_);
-    g_object_unref(service_);
+    g_socket_service_stop(service_.get());
     close(lockFd_);
   }
   Role role() const override { return Role::First; }
 
  private:
   int lockFd_;
-  GSocketService* service_;
+  GObjectRef<GSocketService> service_;
 };
 
 bool sameUser(GSocketConnection* connection) {
-  GCredentials* peer = g_socket_get_credentials(g_socket_connection_get_socket(connection), nullptr);
-  if (!peer) return false;
-  const bool same = g_credentials_get_unix_user(peer, nullptr) == getuid();
-  g_object_unref(peer);
-  return same;
+  const GObjectRef<GCredentials> peer(g_socket_get_credentials(g_socket_connection_get_socket(connection), nullptr));
+  return peer && g_credentials_get_unix_user(peer.get(), nullptr) == getuid();
 }
 
 gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
@@ -82,43 +79,41 @@ gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gp
 
 /** Tells the first launch to come forward; it may still be starting, so try for a while. */
 bool handOver(const fs::path& socketPath) {
-  GSocketAddress* address = g_unix_socket_address_new(socketPath.c_str());
-  GSocketClient* client = g_socket_client_new();
+  const GObjectRef<GSocketAddress> address(g_unix_socket_address_new(socketPath.c_str()));
+  const GObjectRef<GSocketClient> client(g_socket_client_new());
   bool delivered = false;
   for (int attempt = 0; attempt < 50 && !delivered; ++attempt) {
-    if (GSocketConnection* connection = g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr)) {
-      GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(connection));
+    const GObjectRef<GSocketConnection> connection(
+        g_socket_client_connect(client.get(), G_SOCKET_CONNECTABLE(address.get()), nullptr, nullptr));
+    if (connection) {
+      GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(connection.get()));
       delivered = g_output_stream_write_all(output, kActivate.data(), kActivate.size(), nullptr, nullptr, nullptr);
-      g_object_unref(connection);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
-  g_object_unref(client);
-  g_object_unref(address);
   return delivered;
 }
 
 Claimed listen(int lockFd, const fs::path& socketPath, std::function<void()> onActivate) {
   unlink(socketPath.c_str());
-  GSocketService* service = g_socket_service_new();
-  GSocketAddress* address = g_unix_socket_address_new(socketPath.c_str());
+  GObjectRef<GSocketService> service(g_socket_service_new());
+  const GObjectRef<GSocketAddress> address(g_unix_socket_address_new(socketPath.c_str()));
   GError* error = nullptr;
-  const bool listening = g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
-                                                       G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error);
-  g_object_unref(address);
+  const bool listening = g_socket_listener_add_address(G_SOCKET_LISTENER(service.get()), address.get(),
+                                                       G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr,
+                                                       nullptr, &error);
+  const GErrorRef failure(error);
   if (!listening) {
-    std::string text = error->message;
-    g_error_free(error);
-    g_object_unref(service);
     close(lockFd);
-    return Claimed::failure(text);
+    return Claimed::failure(failure->message);
   }
-  // The callback lives as long as the process: the instance is never released early.
-  auto* callback = new std::function<void()>(std::move(onActivate));
-  g_signal_connect(service, "incoming", G_CALLBACK(onIncoming), callback);
-  g_socket_service_start(service);
-  return Claimed(std::make_unique<FirstInstance>(lockFd, service));
+  // The service owns the callback and deletes it with itself.
+  g_signal_connect_data(service.get(), "incoming", G_CALLBACK(onIncoming), new std::function<void()>(std::move(onActivate)),
+                        [](gpointer callback, GClosure*) { delete static_cast<std::function<void()>*>(callback); },
+                        GConnectFlags(0));
+  g_socket_service_start(service.get());
+  return Claimed(std::make_unique<FirstInstance>(lockFd, std::move(service)));
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <gdk/gdkx.h>
 
+#include <memory>
 #include <string>
 
 #include "lib/app_info.h"
 #include "lib/resources.h"
+#include "platform/linux/gobject_ptr.h"
+#include "platform/main_thread.h"
 
 namespace ombravel::platform {
 
@@ -19,20 +22,19 @@ constexpr const char* kHandlerName = "ombravel";
 
 void answerResourceRequest(WebKitURISchemeRequest* request, gpointer) {
   const auto answer = answerResource(embeddedResources(), webkit_uri_scheme_request_get_path(request));
-  GInputStream* stream = g_memory_input_stream_new_from_data(answer.bytes.data(),
-                                                              static_cast<gssize>(answer.bytes.size()), nullptr);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.bytes.size()));
+  const GObjectRef<GInputStream> stream(
+      g_memory_input_stream_new_from_data(answer.bytes.data(), static_cast<gssize>(answer.bytes.size()), nullptr));
+  const GObjectRef<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer.bytes.size())));
   const std::string contentType(answer.contentType);
-  webkit_uri_scheme_response_set_status(response, answer.status, answer.status == 200 ? "OK" : "Not Found");
-  webkit_uri_scheme_response_set_content_type(response, contentType.c_str());
+  webkit_uri_scheme_response_set_status(response.get(), answer.status, answer.status == 200 ? "OK" : "Not Found");
+  webkit_uri_scheme_response_set_content_type(response.get(), contentType.c_str());
   // Without the header, fetch() sees no content type.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", contentType.c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers over
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 bool isOwnPage(const char* uri) { return uri && std::string_view(uri).starts_with(kOrigin); }
@@ -60,17 +62,15 @@ gboolean hideOnFocusLoss(GtkWidget* window, GdkEventFocus*, gpointer) {
   return FALSE;
 }
 
-GdkPixbuf* programIcon() {
+GObjectRef<GdkPixbuf> programIcon() {
   const auto icon = answerResource(embeddedResources(), "/icon.png");
   if (icon.status != 200) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  GdkPixbuf* pixbuf = nullptr;
-  if (gdk_pixbuf_loader_write(loader, icon.bytes.data(), icon.bytes.size(), nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    pixbuf = GDK_PIXBUF(g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
+  const GObjectRef<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  if (!gdk_pixbuf_loader_write(loader.get(), icon.bytes.data(), icon.bytes.size(), nullptr) ||
+      !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+    return nullptr;
   }
-  g_object_unref(loader);
-  return pixbuf;
+  return GObjectRef<GdkPixbuf>(GDK_PIXBUF(g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader.get()))));
 }
 
 GtkWidget* createMainWindow() {
@@ -82,10 +82,7 @@ GtkWidget* createMainWindow() {
   minimum.min_height = 600;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &minimum, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-  if (GdkPixbuf* icon = programIcon()) {
-    gtk_window_set_icon(GTK_WINDOW(window), icon);
-    g_object_unref(icon);
-  }
+  if (const auto icon = programIcon()) gtk_window_set_icon(GTK_WINDOW(window), icon.get());
   return window;
 }
 
@@ -102,6 +99,29 @@ GtkWidget* createPanelWindow() {
   g_signal_connect(window, "focus-out-event", G_CALLBACK(hideOnFocusLoss), nullptr);
   return window;
 }
+
+/** Where a command's answer goes: the page's JavaScript context and its waiting reply. */
+class PendingAnswer {
+ public:
+  PendingAnswer(JSCValue* message, WebKitScriptMessageReply* reply)
+      : context_(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), g_object_unref),
+        reply_(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref) {}
+
+  /** Main thread only. */
+  void send(const Result<Json>& result) const {
+    if (result.ok()) {
+      const GObjectRef<JSCValue> value(jsc_value_new_from_json(context_.get(), jsonText(result.value()).c_str()));
+      webkit_script_message_reply_return_value(reply_.get(), value.get());
+    } else {
+      webkit_script_message_reply_return_error_message(reply_.get(), result.error().c_str());
+    }
+  }
+
+ private:
+  // Shared, so that copies of the answer's callbacks keep one reference between them.
+  std::shared_ptr<JSCContext> context_;
+  std::shared_ptr<WebKitScriptMessageReply> reply_;
+};
 
 std::string bridgeScript(const char* label) {
   return "window.__ombravel = { label: " + jsonText(Json(label)) + " };";
@@ -133,20 +153,21 @@ void GtkShell::createWindows() {
 }
 
 void GtkShell::createWebView(View& view, WebKitWebView* related) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_add_script(
-      content, webkit_user_script_new(bridgeScript(view.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr);
-  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
+  const GObjectRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  WebKitUserScript* bridge = webkit_user_script_new(bridgeScript(view.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content.get(), bridge);
+  webkit_user_script_unref(bridge);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kHandlerName, nullptr);
+  g_signal_connect(content.get(), (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(onScriptMessage), &view);
 
   // A related view shares the main view's web process and automation state.
   auto* webView = G_OBJECT(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                                  content, nullptr)
+                                                  content.get(), nullptr)
                                    : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                                  content, "is-controlled-by-automation", options_.automation, nullptr));
-  g_object_unref(content);
+                                                  content.get(), "is-controlled-by-automation", options_.automation,
+                                                  nullptr));
   view.webView = WEBKIT_WEB_VIEW(webView);
   WebKitSettings* settings = webkit_web_view_get_settings(view.webView);
   // The GPU path draws nothing on displays without a usable GPU (virtual machines, Xvfb);
@@ -166,21 +187,11 @@ gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* message,
     webkit_script_message_reply_return_error_message(reply, "malformed command request");
     return TRUE;
   }
-  char* request = jsc_value_to_string(message);
-  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-  webkit_script_message_reply_ref(reply);
-  view->shell->router_.dispatch(view->label, request, [reply, context](Result<Json> result) {
-    if (result.ok()) {
-      JSCValue* value = jsc_value_new_from_json(context, jsonText(result.value()).c_str());
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
-    } else {
-      webkit_script_message_reply_return_error_message(reply, result.error().c_str());
-    }
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
+  const GText request(jsc_value_to_string(message));
+  view->shell->router_.dispatch(view->label, request.get(), [answer = PendingAnswer(message, reply)](Result<Json> result) {
+    // A command may answer from another thread; the page is only touched on the main thread.
+    postToMainThread([answer, result = std::move(result)] { answer.send(result); });
   });
-  g_free(request);
   return TRUE;
 }
 
@@ -198,20 +209,8 @@ GtkShell::View* GtkShell::viewNamed(std::string_view label) {
 void GtkShell::emit(std::string_view event, const Json& payload, std::string_view onlyWindow) {
   const std::string script = "window.__ombravel && window.__ombravel.emit && window.__ombravel.emit(" +
                              jsonText(Json(event)) + ", " + jsonText(payload) + ");";
-  struct Delivery {
-    GtkShell* shell;
-    std::string onlyWindow;
-    std::string script;
-  };
-  // Events may come from any thread; web views are touched on the main loop only.
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        const auto* delivery = static_cast<Delivery*>(data);
-        delivery->shell->runScript(delivery->onlyWindow, delivery->script);
-        return G_SOURCE_REMOVE;
-      },
-      new Delivery{this, std::string(onlyWindow), script}, [](gpointer data) { delete static_cast<Delivery*>(data); });
+  // Events may come from any thread; web views are touched on the main thread only.
+  postToMainThread([this, window = std::string(onlyWindow), script] { runScript(window, script); });
 }
 
 void GtkShell::runScript(std::string_view onlyWindow, const std::string& script) {

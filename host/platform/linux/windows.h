@@ -1,6 +1,9 @@
 #pragma once
 // The two windows and their web views on GTK and WebKitGTK: the interface served from
 // the embedded bundle on the ombravel: scheme, commands in, events out.
+//
+// Threads: made, used and destroyed on the main thread, except emit (any thread). Commands
+// may answer from any thread: the answer is handed to the page on the main thread.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -1,4 +1,5 @@
 #pragma once
+// The tray icon's three images, drawn at 64 × 64 pixels.
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "lib/tray_status.h"
+#include "platform/linux/gobject_ptr.h"
 
 namespace ombravel::platform {
 
@@ -14,7 +16,7 @@ inline constexpr int kTrayImageSize = 64;
 /** The image as 32-bit ARGB pixels in network byte order, not premultiplied. */
 std::vector<std::uint8_t> trayImageArgb(TrayIcon icon);
 
-/** The image as a pixbuf; the caller owns the reference. */
-GdkPixbuf* trayImagePixbuf(TrayIcon icon);
+/** The image as a pixbuf. */
+GObjectRef<GdkPixbuf> trayImagePixbuf(TrayIcon icon);
 
 }  // namespace ombravel::platform

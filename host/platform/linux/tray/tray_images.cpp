@@ -2,7 +2,7 @@
 // red dot instead of the hands while a timer runs, and the idle face with an amber dot at
 // its upper right when the program wants attention.
 
-#include "platform/linux/tray_images.h"
+#include "platform/linux/tray/tray_images.h"
 
 #include <cairo.h>
 #include <gdk/gdk.h>
@@ -82,11 +82,11 @@ std::vector<std::uint8_t> trayImageArgb(TrayIcon icon) {
   return argb;
 }
 
-GdkPixbuf* trayImagePixbuf(TrayIcon icon) {
+GObjectRef<GdkPixbuf> trayImagePixbuf(TrayIcon icon) {
   cairo_surface_t* surface = drawTrayImage(icon);
   GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, kTrayImageSize, kTrayImageSize);
   cairo_surface_destroy(surface);
-  return pixbuf;
+  return GObjectRef<GdkPixbuf>(pixbuf);
 }
 
 }  // namespace ombravel::platform
