@@ -4,7 +4,8 @@
 // Run: npm run bench:merge
 
 import { mergeStores } from '../core/merge';
-import { normaliseStore, type Store } from '../core/store';
+import { normaliseStore } from '../core/store';
+import type { Store } from '../core/store-types';
 import { toStoredText } from '../core/stored-text';
 import { medianMilliseconds, syntheticStore } from './synthetic-store';
 

@@ -1,6 +1,7 @@
 // A large document for the benchmarks, and the timing they share.
 
-import { defaultStore, newId, type Store } from '../core/store';
+import { defaultStore, newId } from '../core/store';
+import type { Store } from '../core/store-types';
 
 const hour = 3_600_000;
 const start = Date.UTC(2024, 0, 1);

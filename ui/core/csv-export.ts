@@ -5,7 +5,7 @@ import { csvField } from './csv';
 import { formatDateField } from './dates';
 import { formatDecimalHours } from './durations';
 import type { Entry, Store } from './store-types';
-import { hourlyAmount, invoiceCurrency } from './totals';
+import { hourlyAmount, invoiceCurrency } from './invoices/totals';
 
 const TIMESHEET_COLUMNS = ['Date', 'Start', 'End', 'Client', 'Project', 'Notes', 'Hours', 'Rate', 'Amount', 'Currency', 'Invoice'];
 

@@ -6,7 +6,7 @@ import { formatHoursMinutes } from './durations';
 import { userLocale } from './locale';
 import { sortedByName } from './names';
 import type { Client, Invoice, Project, Store } from './store-types';
-import { hourlyAmount } from './totals';
+import { hourlyAmount } from './invoices/totals';
 
 export interface UnbilledFigures {
   seconds: number;

@@ -44,6 +44,40 @@ export interface HostEvents {
   'quit-requested': null;
 }
 
+/** Listing the names as a record's keys makes the compiler insist on every one of them. */
+function namesOf<T>(names: Record<keyof T, true>): (keyof T & string)[] {
+  return Object.keys(names) as (keyof T & string)[];
+}
+
+/** Every command name, as a list the code can read (the host registers the same set). */
+export const hostCommandNames = /* @__PURE__ */ namesOf<HostCommands>({
+  load_store: true,
+  set_store: true,
+  data_dir: true,
+  read_logo: true,
+  save_logo: true,
+  remove_logo: true,
+  file_invoice: true,
+  dialog_open: true,
+  dialog_save: true,
+  read_file: true,
+  write_file: true,
+  window_hide: true,
+  show_main: true,
+  set_nudge: true,
+  get_nudge: true,
+  tray_shown: true,
+  quit: true,
+  quit_ready: true,
+});
+
+/** Every event name, as a list the code can read (the host sends the same set). */
+export const hostEventNames = /* @__PURE__ */ namesOf<HostEvents>({
+  'store-changed': true,
+  'nudge-changed': true,
+  'quit-requested': true,
+});
+
 interface Bridge {
   label: WindowLabel;
   emit?: (event: string, payload: unknown) => void;

@@ -1,7 +1,8 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { mergeRecords, mergeStores } from './merge';
-import { defaultStore, type Store } from './store';
+import { defaultStore } from './store';
+import type { Store } from './store-types';
 
 interface Note {
   id: string;

@@ -2,7 +2,7 @@
 // `base` is the version both last agreed on, `local` this window's, `remote` the
 // one another window wrote in between. Local changes win over remote ones.
 
-import type { Store } from './store';
+import type { Store } from './store-types';
 import { sameValue } from './stored-text';
 
 /** Whether `record` differs from its base version (or has none: it is new). */

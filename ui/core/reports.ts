@@ -4,7 +4,7 @@
 import { addDays, overlapSeconds, periodRange, splitByDay, startOfDay, type TimeRange } from './calendar';
 import { entryRate } from './clients';
 import type { Entry, Store } from './store-types';
-import { hourlyAmount } from './totals';
+import { hourlyAmount } from './invoices/totals';
 
 export interface PeriodTotals {
   trackedSeconds: number;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { defaultPaperSize } from './locale';
-import { defaultStore, newId, normaliseStore, type Store } from './store';
+import { defaultStore, newId, normaliseStore } from './store';
+import type { Store } from './store-types';
 import { toStoredText } from './stored-text';
 
 const now = Date.UTC(2026, 2, 14, 9, 30);

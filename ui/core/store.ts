@@ -22,9 +22,7 @@ import {
   settingsFields,
   templateFields,
 } from './store-types';
-import { builtInTemplates, makeTemplate } from './templates';
-
-export type * from './store-types';
+import { builtInTemplates, makeTemplate } from './invoices/templates';
 
 /** A random version-4 UUID in upper case, 36 characters. */
 export function newId(): string {

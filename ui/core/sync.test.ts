@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { defaultStore, type Store } from './store';
+import { defaultStore } from './store';
 import type { StoreBackend } from './store-backend';
+import type { Store } from './store-types';
 import { toStoredText } from './stored-text';
 import { StoreSync } from './sync';
 

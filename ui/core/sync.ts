@@ -3,8 +3,9 @@
 // another window wrote in between, and retries failed writes.
 
 import { mergeStores } from './merge';
-import { defaultStore, normaliseStore, type Store } from './store';
+import { defaultStore, normaliseStore } from './store';
 import { staleFailure, type StoreBackend } from './store-backend';
+import type { Store } from './store-types';
 
 export interface StoreSyncOptions {
   backend: StoreBackend;

@@ -2,8 +2,9 @@
 // and the ways to save it. Views change `ui.store` in place, then call `ui.save()`.
 
 import { invoke, listen, windowLabel, type WindowLabel } from '../core/host';
-import { defaultStore, type Store } from '../core/store';
+import { defaultStore } from '../core/store';
 import { windowBackend } from '../core/store-backend';
+import type { Store } from '../core/store-types';
 import { toStoredText } from '../core/stored-text';
 import { StoreSync } from '../core/sync';
 import { repairRunning } from '../core/timer';

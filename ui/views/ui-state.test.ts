@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import type { WindowLabel } from '../core/host';
-import { defaultStore, type Store } from '../core/store';
+import { defaultStore } from '../core/store';
+import type { Store } from '../core/store-types';
 import { toStoredText } from '../core/stored-text';
 
 /**

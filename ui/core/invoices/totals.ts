@@ -1,10 +1,10 @@
 // Invoice arithmetic: every invoice view, the PDF and the list sums take their numbers from here.
 // Money is integer cents, rates cents per hour, percentages basis points, quantities hundredths.
 
-import { entryRate } from './clients';
-import { usableLocale, userLocale } from './locale';
-import { currencyRoundingUnit } from './money';
-import type { Entry, ExtraLine, Invoice, Store } from './store-types';
+import { entryRate } from '../clients';
+import { usableLocale, userLocale } from '../locale';
+import { currencyRoundingUnit } from '../money';
+import type { Entry, ExtraLine, Invoice, Store } from '../store-types';
 
 /** Integer quotient n ÷ d rounded to the nearest integer, halves away from zero; d > 0. */
 export function divideRoundHalfAway(n: bigint, d: bigint): bigint {

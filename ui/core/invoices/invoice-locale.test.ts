@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { resolveLocale } from './invoiceLocale';
+import { resolveLocale } from './invoice-locale';
 
 describe('resolveLocale', () => {
   it.each([

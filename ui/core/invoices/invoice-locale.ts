@@ -1,8 +1,8 @@
 // Printed invoices use only the scripts their fonts carry, so the user's locale is
 // used for them only when its amounts and dates stay within Latin, Greek and Cyrillic.
 
-import { formatMoney } from './money';
-import { userLocale } from './locale';
+import { formatMoney } from '../money';
+import { userLocale } from '../locale';
 
 const PRINTABLE = /^[\u0020-\u024F\u0370-\u052F\u1E00-\u1EFF\u2010-\u2027\u202F-\u205E\u20A0-\u20CF\u2212]*$/;
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import fc from 'fast-check';
-import { defaultStore, type Entry, type Invoice, type Store } from './store';
+import { defaultStore } from '../store';
+import type { Entry, Invoice, Store } from '../store-types';
 import {
   billableItems,
   computeTotals,
