@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "api/api_commands.h"
+#include "api/api_service.h"
+#include "api/timer_cli.h"
 #include "lib/app_state.h"
 #include "lib/host_commands.h"
 #include "lib/quit.h"
@@ -46,6 +49,9 @@ int startupFailed(const std::string& error) {
 }
 
 int run(int argc, char** argv) {
+  // "ombravel timer …" talks to the running program and never opens a window.
+  if (argc > 1 && std::strcmp(argv[1], "timer") == 0) return api::runTimerCommand({argv + 2, argv + argc});
+
   const Options options = readOptions(argc, argv);
   if (!gtk_init_check(&argc, &argv)) return startupFailed("cannot open the display");
 
@@ -85,6 +91,9 @@ int run(int argc, char** argv) {
   platform::Tray& trayIcon = *tray.value();
   registerHostCommands(router, state, windows, quit, trayIcon);
   platform::registerDialogCommands(router, windows);
+  api::ApiService api(dataDir.value(), windows);
+  CommandWorker worker;  // after what its commands use, so it stops first
+  api::registerApiCommands(router, api, worker);
   windows.createWindows();
   shell = &windows;
 
@@ -94,10 +103,13 @@ int run(int argc, char** argv) {
   // 6. Show the main window unless started in the tray.
   if (!options.hidden && !options.automation) windows.showMainWindow();
 
-  // 7. The tray follows the running timer once a second.
+  // 7. Other programs may reach the timer through the local API, when it is switched on.
+  api.restartListener();
+
+  // 8. The tray follows the running timer once a second.
   TrayTicker ticker(state, trayIcon);
 
-  // 8. Ending the session or Ctrl+C quits like the menu does, so pending changes are saved.
+  // 9. Ending the session or Ctrl+C quits like the menu does, so pending changes are saved.
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     g_unix_signal_add(signal, +[](gpointer handshake) -> gboolean {
       static_cast<QuitHandshake*>(handshake)->request();
@@ -105,7 +117,7 @@ int run(int argc, char** argv) {
     }, &quit);
   }
 
-  // 9. Run until the user quits.
+  // 10. Run until the user quits.
   gtk_main();
   return 0;
 }

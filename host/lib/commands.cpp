@@ -93,6 +93,14 @@ std::uint64_t Args::unsigned64(std::string_view key) const {
   wrongType(key, "an unsigned 64-bit integer");
 }
 
+std::uint16_t Args::unsigned16(std::string_view key) const {
+  const auto& value = require(key);
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= 65535) {
+    return static_cast<std::uint16_t>(value.get<std::int64_t>());
+  }
+  wrongType(key, "an unsigned 16-bit integer");
+}
+
 Bytes Args::bytes(std::string_view key) const {
   const auto& value = require(key);
   if (!value.is_array()) wrongType(key, "an array of integers 0 to 255");
@@ -111,6 +119,64 @@ const Json& Args::array(std::string_view key) const {
   const auto& value = require(key);
   if (!value.is_array()) wrongType(key, "an array");
   return value;
+}
+
+namespace {
+
+/** What a command that threw answers, also printed to standard error. */
+Result<Json> internalError(std::string_view command, std::string_view what) {
+  std::string text = "Internal error in " + std::string(command) + ": " + std::string(what);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  return Result<Json>::failure(std::move(text));
+}
+
+Result<Json> runJob(std::string_view command, const Job& job) {
+  try {
+    return job();
+  } catch (const std::exception& error) {
+    return internalError(command, error.what());
+  } catch (...) {
+    return internalError(command, "an unknown exception");
+  }
+}
+
+}  // namespace
+
+CommandWorker::CommandWorker()
+    : thread_([this] {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+          wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+          if (queue_.empty()) return;
+          auto work = std::move(queue_.front());
+          queue_.pop_front();
+          lock.unlock();
+          work();
+          lock.lock();
+        }
+      }) {}
+
+CommandWorker::~CommandWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void CommandWorker::post(std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(work));
+  }
+  wake_.notify_all();
+}
+
+void CommandRouter::addOnWorker(std::string name, CommandWorker& worker, std::function<Job(const Call&)> prepare) {
+  addDeferred(name, [&worker, name, prepare = std::move(prepare)](const Call& call, const Reply& reply) {
+    worker.post([name, job = prepare(call), reply] { reply(runJob(name, job)); });
+  });
 }
 
 void CommandRouter::add(std::string name, Handler handler) {
@@ -152,21 +218,15 @@ void CommandRouter::run(const DeferredHandler& handler, const Call& call, Reply 
   auto answerOnce = [answered, reply = std::move(reply)](Result<Json> result) {
     if (!answered->exchange(true)) reply(std::move(result));
   };
-  const std::string command = call.args.command();
   // Nothing a command throws may cross into the event loop that called it.
-  const auto failed = [&](const std::string& what) {
-    const std::string text = "Internal error in " + command + ": " + what;
-    std::fprintf(stderr, "%s\n", text.c_str());
-    answerOnce(Result<Json>::failure(text));
-  };
   try {
     handler(call, answerOnce);
   } catch (const ArgumentError& error) {
     answerOnce(Result<Json>::failure(error.what()));
   } catch (const std::exception& error) {
-    failed(error.what());
+    answerOnce(internalError(call.args.command(), error.what()));
   } catch (...) {
-    failed("an unknown exception");
+    answerOnce(internalError(call.args.command(), "an unknown exception"));
   }
 }
 

@@ -6,13 +6,17 @@
 // Threads: commands are added during start-up, before the first dispatch; from then on
 // dispatch is safe from any thread and runs the command on the calling thread.
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +42,7 @@ class Args {
   std::optional<std::string> textOrNull(std::string_view key) const;
   bool flag(std::string_view key) const;
   std::uint64_t unsigned64(std::string_view key) const;
+  std::uint16_t unsigned16(std::string_view key) const;
   Bytes bytes(std::string_view key) const;
   const Json& array(std::string_view key) const;
 
@@ -64,11 +69,38 @@ using Handler = std::function<Result<Json>(const Call&)>;
 using Reply = std::function<void(Result<Json>)>;
 /** A command that answers later (a dialog waits for the user); it decodes its arguments at once. */
 using DeferredHandler = std::function<void(const Call&, Reply)>;
+/** Work that runs after the arguments were decoded, away from the calling thread. */
+using Job = std::function<Result<Json>()>;
+
+/** Runs jobs one at a time, in order, on its own thread; the thread ends when the worker is destroyed. */
+class CommandWorker {
+ public:
+  CommandWorker();
+  ~CommandWorker();
+  CommandWorker(const CommandWorker&) = delete;
+  CommandWorker& operator=(const CommandWorker&) = delete;
+
+  /** Queues the work; safe from any thread. Work still queued at destruction runs first. */
+  void post(std::function<void()> work);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
 
 class CommandRouter {
  public:
   void add(std::string name, Handler handler);
   void addDeferred(std::string name, DeferredHandler handler);
+  /**
+   * A slow command (one that may wait for sockets or threads): `prepare` decodes the
+   * arguments on the calling thread and returns the job, which runs on the worker and
+   * answers from there. The worker must outlive every dispatch.
+   */
+  void addOnWorker(std::string name, CommandWorker& worker, std::function<Job(const Call&)> prepare);
 
   /**
    * Runs the request text {"command": name, "args": {...}} from the given window and

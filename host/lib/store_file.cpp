@@ -20,16 +20,9 @@ namespace fs = std::filesystem;
 fs::path storePath(const AppState& state) { return state.dataDir / "store.json"; }
 fs::path backupsFolder(const AppState& state) { return state.dataDir / "Backups"; }
 
-/** Unicode's White_Space characters. */
-bool isWhiteSpace(char32_t code) {
-  static constexpr char32_t kSingles[] = {0x09, 0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,
-                                          0xA0, 0x1680, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
-  return (code >= 0x2000 && code <= 0x200A) || std::ranges::find(kSingles, code) != std::end(kSingles);
-}
-
 bool isBlank(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
-    if (!isWhiteSpace(utf8::next(text, pos))) return false;
+    if (!utf8::isWhiteSpace(utf8::next(text, pos))) return false;
   }
   return true;
 }

@@ -2,7 +2,9 @@
 // Walking UTF-8 text code point by code point, for names, paths and messages that must
 // reach the interface as valid Unicode text.
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -70,6 +72,13 @@ inline void append(std::string& out, char32_t code) {
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
+}
+
+/** Unicode's White_Space characters. */
+inline bool isWhiteSpace(char32_t code) {
+  static constexpr char32_t kSingles[] = {0x09, 0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,
+                                          0xA0, 0x1680, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  return (code >= 0x2000 && code <= 0x200A) || std::ranges::find(kSingles, code) != std::end(kSingles);
 }
 
 /** The text with every byte that is not part of well-formed UTF-8 replaced by U+FFFD. */

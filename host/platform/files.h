@@ -21,12 +21,15 @@ Result<Bytes> readFile(const fs::path& path);
 /** Creates or truncates the file and writes all bytes (no temporary file). */
 Status writeFile(const fs::path& path, ByteView bytes);
 
+/** Who may read a file the program writes: everyone the system's defaults allow, or its owner only (secrets). */
+enum class FileAccess { Default, OwnerOnly };
+
 /**
  * Replaces the file so that readers see either the old or the new content, even after a
  * crash: write a sibling with the extension "tmp", flush it to the device, rename it over
  * the target (five attempts 100 ms apart), then flush the folder so the rename is durable.
  */
-Status writeFileAtomic(const fs::path& path, ByteView bytes);
+Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access = FileAccess::Default);
 
 /** Whether the file's metadata can be read. */
 bool canStat(const fs::path& path);

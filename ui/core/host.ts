@@ -35,6 +35,29 @@ export interface HostCommands {
   tray_shown: { args: Record<string, never>; result: boolean };
   quit: { args: Record<string, never>; result: null };
   quit_ready: { args: Record<string, never>; result: null };
+  api_info: { args: Record<string, never>; result: ApiInfo };
+  api_configure: { args: { enabled: boolean; port: number }; result: ApiInfo };
+  api_new_token: { args: Record<string, never>; result: ApiInfo };
+  /** The main window's answer to an `api-request`; `body` is JSON text. */
+  api_reply: { args: { id: number; status: number; body: string }; result: null };
+}
+
+/** The local API's settings and whether it listens; `error` says why listening failed. */
+export interface ApiInfo {
+  enabled: boolean;
+  port: number;
+  token: string;
+  listening: boolean;
+  error: string | null;
+}
+
+/** A request another program sent to the local API, for the main window to answer before `deadline`. */
+export interface ApiRequestEvent {
+  id: number;
+  deadline: number;
+  method: string;
+  path: string;
+  body: string;
 }
 
 /** Events the host sends, with their payloads. */
@@ -42,6 +65,7 @@ export interface HostEvents {
   'store-changed': WindowLabel;
   'nudge-changed': string | null;
   'quit-requested': null;
+  'api-request': ApiRequestEvent;
 }
 
 /** Listing the names as a record's keys makes the compiler insist on every one of them. */
@@ -69,6 +93,10 @@ export const hostCommandNames = /* @__PURE__ */ namesOf<HostCommands>({
   tray_shown: true,
   quit: true,
   quit_ready: true,
+  api_info: true,
+  api_configure: true,
+  api_new_token: true,
+  api_reply: true,
 });
 
 /** Every event name, as a list the code can read (the host sends the same set). */
@@ -76,6 +104,7 @@ export const hostEventNames = /* @__PURE__ */ namesOf<HostEvents>({
   'store-changed': true,
   'nudge-changed': true,
   'quit-requested': true,
+  'api-request': true,
 });
 
 interface Bridge {

@@ -95,18 +95,24 @@ Status writeFile(const fs::path& path, ByteView bytes) {
   return written;
 }
 
-Status writeFileAtomic(const fs::path& path, ByteView bytes) {
+Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access) {
   const fs::path folder = path.parent_path();
   if (!folder.empty()) {
     Status created = createDirectories(folder);
     if (!created.ok()) return created;
   }
   const fs::path temporary = fs::path(path).replace_extension("tmp");
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) {
     const int saved = errno;
     ::unlink(temporary.c_str());
     return Status::failure(describe(saved));
+  }
+  // A temporary file left by an earlier attempt keeps its old mode unless told otherwise.
+  if (access == FileAccess::OwnerOnly && ::fchmod(fd, mode) != 0) {
+    discard(fd, temporary);
+    return lastError();
   }
   Status written = writeAll(fd, bytes);
   if (!written.ok()) {

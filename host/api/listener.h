@@ -1,0 +1,81 @@
+#pragma once
+// The local API's server: a thread accepting connections on 127.0.0.1, and one thread per
+// connection (at most 32 at once) that reads one request, answers it and closes.
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "api/http_request.h"
+#include "platform/tcp.h"
+
+namespace ombravel::api {
+
+inline constexpr int kMostConnections = 32;
+inline constexpr auto kRequestTime = std::chrono::seconds(10);
+inline constexpr auto kSendTime = std::chrono::seconds(10);
+
+/** Gives the reply to an accepted request; called on the connection's thread. */
+using Answer = std::function<ApiReply(const ApiRequest&)>;
+
+/**
+ * Reads one request from the connection within 10 seconds, checks it against the token and
+ * sends the answer; a client that is too slow, breaks off or closes gets no reply.
+ */
+void serveConnection(platform::TcpConnection& connection, std::string_view token, const Answer& answer);
+
+/** The threads serving connections. They outlive any one listener: a restart lets them finish. */
+class Connections {
+ public:
+  Connections() = default;
+  /** Wakes every connection still being served and waits for its thread. */
+  ~Connections();
+  Connections(const Connections&) = delete;
+  Connections& operator=(const Connections&) = delete;
+
+  /** Serves the connection on a new thread; false (and the connection closed) when 32 are being served. */
+  bool serve(std::unique_ptr<platform::TcpConnection> connection,
+             std::function<void(platform::TcpConnection&)> work);
+
+ private:
+  struct Served {
+    std::unique_ptr<platform::TcpConnection> connection;
+    std::thread thread;
+    bool finished = false;
+  };
+  void joinFinished();
+
+  std::mutex mutex_;
+  std::list<Served> served_;
+};
+
+/** Accepts connections on its own thread until destroyed. */
+class ApiListener {
+ public:
+  /**
+   * Starts accepting. Each connection is served with the token `currentToken` gives when it
+   * is accepted; connections and answer must outlive the listener.
+   */
+  ApiListener(std::unique_ptr<platform::TcpListener> socket, Connections& connections,
+              std::function<std::string()> currentToken, Answer answer);
+  /** Stops accepting; connections being served go on to their end. */
+  ~ApiListener();
+  ApiListener(const ApiListener&) = delete;
+  ApiListener& operator=(const ApiListener&) = delete;
+
+ private:
+  void acceptLoop();
+
+  std::unique_ptr<platform::TcpListener> socket_;
+  Connections& connections_;
+  std::function<std::string()> currentToken_;
+  Answer answer_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+}  // namespace ombravel::api

@@ -1,0 +1,43 @@
+#pragma once
+// Carries an accepted request to the main window as the "api-request" event and waits up to
+// 5 seconds for its answer through api_reply. Safe from any thread.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "api/http_request.h"
+#include "lib/shell.h"
+
+namespace ombravel::api {
+
+inline constexpr auto kReplyWait = std::chrono::seconds(5);
+
+/** What the client gets when the window cannot answer in time. */
+ApiReply unavailableReply();
+
+class ApiRelay {
+ public:
+  /** The shell must outlive the relay. */
+  explicit ApiRelay(Shell& shell) : shell_(shell) {}
+
+  /** Asks the main window and waits for its answer, at most 5 seconds; then the unavailable reply. */
+  ApiReply relay(const ApiRequest& request);
+  /** The window's answer; one for a request nobody waits for (any more) is dropped. */
+  void reply(std::uint64_t id, ApiReply answer);
+  /** Ends every wait now, and every later one at once, with the unavailable reply. */
+  void close();
+
+ private:
+  Shell& shell_;
+  std::atomic<std::uint64_t> nextId_{1};
+  std::mutex mutex_;
+  std::condition_variable answered_;
+  std::map<std::uint64_t, std::optional<ApiReply>> pending_;
+  bool closed_ = false;
+};
+
+}  // namespace ombravel::api
