@@ -7,6 +7,8 @@ packages=(
   # host build
   cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libsimdjson-dev
   libsodium-dev libcurl4-openssl-dev libx11-dev libxss-dev libxres-dev libgtest-dev
+  # fuzzing the local API's request reader
+  clang libclang-rt-14-dev
   # user interface build and browser tests
   nodejs npm chromium
   # running the real program without a display

@@ -11,6 +11,9 @@ echo "== host unit tests"
 echo "== host unit tests under ThreadSanitizer"
 scripts/thread-check.sh
 
+echo "== the local API's request reader under a fuzzer (20 s)"
+scripts/fuzz.sh 20 > build/fuzz.log 2>&1 || { tail -40 build/fuzz.log; exit 1; }
+
 echo "== interface type check and unit tests"
 (cd ui && npm run check && npm test)
 
