@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "activity/activity_commands.h"
 #include "api/api_commands.h"
 #include "api/api_service.h"
 #include "api/timer_cli.h"
@@ -19,9 +20,11 @@
 #include "lib/store_file.h"
 #include "lib/tray_refresh.h"
 #include "platform/data_folder.h"
+#include "platform/activity_sampler.h"
 #include "platform/linux/dialogs.h"
 #include "platform/linux/windows.h"
 #include "platform/main_thread.h"
+#include "platform/notifications.h"
 #include "platform/single_instance.h"
 #include "platform/tray.h"
 
@@ -72,7 +75,11 @@ int run(int argc, char** argv) {
   auto dataDir = platform::resolveDataFolder();
   if (!dataDir.ok()) return startupFailed(dataDir.error());
 
-  // 3. Shared state, the windows and the command handlers. The windows stay hidden until
+  // 3. Activity older than the days kept goes first.
+  activity::ActivityLog activityLog(dataDir.value() / "Activity");
+  activityLog.prune(nowMs());
+
+  // 4. Shared state, the windows and the command handlers. The windows stay hidden until
   //    start-up has succeeded; their pages load once the loop runs.
   AppState state(dataDir.value());
   CommandRouter router;
@@ -80,7 +87,7 @@ int run(int argc, char** argv) {
   platform::GtkShell windows(router, {.automation = options.automation});
   QuitHandshake quit(windows, /*windowCount=*/2, [] { platform::postToMainThread(gtk_main_quit); });
 
-  // 4. The tray icon and its menu.
+  // 5. The tray icon and its menu.
   auto tray = platform::Tray::create({
       .leftClick = [&windows](std::optional<platform::ScreenRect> click) { windows.togglePanel(click); },
       .showTimer = [&windows] { windows.togglePanel(std::nullopt); },
@@ -94,22 +101,26 @@ int run(int argc, char** argv) {
   api::ApiService api(dataDir.value(), windows);
   CommandWorker worker;  // after what its commands use, so it stops first
   api::registerApiCommands(router, api, worker);
+  const auto sampler = platform::ActivitySampler::create();
+  activity::registerActivityCommands(router, activityLog, *sampler);
+  const auto notifications = platform::Notifications::create([&windows] { windows.showMainWindow(); });
+  registerNotificationCommands(router, *notifications);
   windows.createWindows();
   shell = &windows;
 
-  // 5. Load the store once so the tray is right from the start; the interface reports load errors itself.
+  // 6. Load the store once so the tray is right from the start; the interface reports load errors itself.
   (void)loadStoreText(state);
 
-  // 6. Show the main window unless started in the tray.
+  // 7. Show the main window unless started in the tray.
   if (!options.hidden && !options.automation) windows.showMainWindow();
 
-  // 7. Other programs may reach the timer through the local API, when it is switched on.
+  // 8. Other programs may reach the timer through the local API, when it is switched on.
   api.restartListener();
 
-  // 8. The tray follows the running timer once a second.
+  // 9. The tray follows the running timer once a second.
   TrayTicker ticker(state, trayIcon);
 
-  // 9. Ending the session or Ctrl+C quits like the menu does, so pending changes are saved.
+  // 10. Ending the session or Ctrl+C quits like the menu does, so pending changes are saved.
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     g_unix_signal_add(signal, +[](gpointer handshake) -> gboolean {
       static_cast<QuitHandshake*>(handshake)->request();
@@ -117,7 +128,7 @@ int run(int argc, char** argv) {
     }, &quit);
   }
 
-  // 10. Run until the user quits.
+  // 11. Run until the user quits.
   gtk_main();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <cstdio>
 
@@ -99,6 +100,12 @@ std::uint16_t Args::unsigned16(std::string_view key) const {
     return static_cast<std::uint16_t>(value.get<std::int64_t>());
   }
   wrongType(key, "an unsigned 16-bit integer");
+}
+
+double Args::number(std::string_view key) const {
+  const auto& value = require(key);
+  if (!value.is_number() || !std::isfinite(value.get<double>())) wrongType(key, "a number");
+  return value.get<double>();
 }
 
 Bytes Args::bytes(std::string_view key) const {

@@ -43,6 +43,7 @@ class Args {
   bool flag(std::string_view key) const;
   std::uint64_t unsigned64(std::string_view key) const;
   std::uint16_t unsigned16(std::string_view key) const;
+  double number(std::string_view key) const;
   Bytes bytes(std::string_view key) const;
   const Json& array(std::string_view key) const;
 

@@ -40,6 +40,35 @@ export interface HostCommands {
   api_new_token: { args: Record<string, never>; result: ApiInfo };
   /** The main window's answer to an `api-request`; `body` is JSON text. */
   api_reply: { args: { id: number; status: number; body: string }; result: null };
+  activity_sample: { args: Record<string, never>; result: ActivitySample };
+  activity_support: { args: Record<string, never>; result: ActivitySupport };
+  activity_append: { args: { spans: ActivitySpan[] }; result: null };
+  /** The spans overlapping [from, to), clipped to it, by start. */
+  activity_read: { args: { from: number; to: number }; result: ActivitySpan[] };
+  activity_clear: { args: Record<string, never>; result: null };
+  /** Whether the desktop shows notifications (a notification server answers). */
+  notification_allowed: { args: Record<string, never>; result: boolean };
+  /** Shows a desktop notification; clicking it opens the main window. Fails silently. */
+  notification_show: { args: { title: string; body: string }; result: null };
+}
+
+/** Milliseconds since the last keyboard or mouse input (null when the desktop cannot tell) and the app in front. */
+export interface ActivitySample {
+  idleMs: number | null;
+  app: string | null;
+}
+
+/** What this desktop lets the program see. */
+export interface ActivitySupport {
+  idle: boolean;
+  app: boolean;
+}
+
+/** A stretch of activity in one application; `app` absent when it had no name. */
+export interface ActivitySpan {
+  start: number;
+  end: number;
+  app?: string;
 }
 
 /** The local API's settings and whether it listens; `error` says why listening failed. */
@@ -97,6 +126,13 @@ export const hostCommandNames = /* @__PURE__ */ namesOf<HostCommands>({
   api_configure: true,
   api_new_token: true,
   api_reply: true,
+  activity_sample: true,
+  activity_support: true,
+  activity_append: true,
+  activity_read: true,
+  activity_clear: true,
+  notification_allowed: true,
+  notification_show: true,
 });
 
 /** Every event name, as a list the code can read (the host sends the same set). */

@@ -1,0 +1,68 @@
+#include "activity/activity_commands.h"
+
+#include <cmath>
+
+#include "lib/tray_refresh.h"
+
+namespace ombravel::activity {
+
+std::vector<ActivitySpan> spansArgument(const Args& args, std::string_view key) {
+  std::vector<ActivitySpan> spans;
+  for (const auto& element : args.array(key)) {
+    const auto start = element.is_object() ? element.find("start") : element.end();
+    const auto end = element.is_object() ? element.find("end") : element.end();
+    const auto app = element.is_object() ? element.find("app") : element.end();
+    const bool valid = element.is_object() && start != element.end() && end != element.end() && start->is_number() &&
+                       end->is_number() && std::isfinite(start->get<double>()) && std::isfinite(end->get<double>()) &&
+                       (app == element.end() || app->is_null() || app->is_string());
+    if (!valid) args.wrongType(key, "a list of spans with numbers start and end and an optional text app");
+    spans.push_back({start->get<double>(), end->get<double>(),
+                     app == element.end() || app->is_null() ? std::nullopt : std::optional(app->get<std::string>())});
+  }
+  return spans;
+}
+
+Json spansJson(const std::vector<ActivitySpan>& spans) {
+  Json list = Json::array();
+  for (const auto& span : spans) {
+    Json element = Json::object();
+    element["start"] = span.start;
+    element["end"] = span.end;
+    if (span.app) element["app"] = *span.app;
+    list.push_back(std::move(element));
+  }
+  return list;
+}
+
+void registerActivityCommands(CommandRouter& router, ActivityLog& log, platform::ActivitySampler& sampler) {
+  router.add("activity_sample", [&sampler](const Call&) -> Result<Json> {
+    const auto sample = sampler.sample();
+    Json answer = Json::object();
+    answer["idleMs"] = sample.idleMs ? Json(*sample.idleMs) : Json(nullptr);
+    answer["app"] = sample.app ? Json(*sample.app) : Json(nullptr);
+    return answer;
+  });
+  router.add("activity_support", [&sampler](const Call&) -> Result<Json> {
+    const auto support = sampler.support();
+    Json answer = Json::object();
+    answer["idle"] = support.idle;
+    answer["app"] = support.app;
+    return answer;
+  });
+  router.add("activity_append", [&log](const Call& call) -> Result<Json> {
+    const auto spans = spansArgument(call.args, "spans");
+    const Status appended = log.append(spans, nowMs());
+    return appended.ok() ? Result<Json>(nullptr) : Result<Json>::failure(appended.error());
+  });
+  router.add("activity_read", [&log](const Call& call) -> Result<Json> {
+    const double from = call.args.number("from");
+    const double to = call.args.number("to");
+    return spansJson(log.read(from, to));
+  });
+  router.add("activity_clear", [&log](const Call&) -> Result<Json> {
+    log.clear();
+    return Json(nullptr);
+  });
+}
+
+}  // namespace ombravel::activity

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "activity/activity_log.h"
+#include "lib/commands.h"
+#include "platform/activity_sampler.h"
+
+namespace ombravel::activity {
+
+/** Registers activity_sample, activity_support, activity_append, activity_read and activity_clear. */
+void registerActivityCommands(CommandRouter& router, ActivityLog& log, platform::ActivitySampler& sampler);
+
+/** The spans of a command argument; a malformed one fails the call with the argument's name. */
+std::vector<ActivitySpan> spansArgument(const Args& args, std::string_view key);
+Json spansJson(const std::vector<ActivitySpan>& spans);
+
+}  // namespace ombravel::activity

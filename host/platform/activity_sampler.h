@@ -1,0 +1,34 @@
+#pragma once
+// What the desktop says about the user: milliseconds since the last keyboard or mouse input,
+// and the program in front. Made on the main thread; sample and support are safe from any
+// thread (calls are taken one at a time).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ombravel::platform {
+
+struct ActivitySample {
+  std::optional<std::uint64_t> idleMs;  // none when the desktop cannot tell
+  std::optional<std::string> app;       // none when nothing is in front or it cannot be named
+};
+
+struct ActivitySupport {
+  bool idle;  // the last input time can be read now
+  bool app;   // the program in front can be named on this desktop
+};
+
+class ActivitySampler {
+ public:
+  virtual ~ActivitySampler() = default;
+
+  /** The X11 sampler when an X display is open, else the Wayland one (idle time over the session bus). */
+  static std::unique_ptr<ActivitySampler> create();
+
+  virtual ActivitySample sample() = 0;
+  virtual ActivitySupport support() = 0;
+};
+
+}  // namespace ombravel::platform
