@@ -21,6 +21,8 @@
 #include "lib/tray_refresh.h"
 #include "platform/data_folder.h"
 #include "platform/activity_sampler.h"
+#include "platform/global_shortcut.h"
+#include "platform/linux/desktop_commands.h"
 #include "platform/linux/dialogs.h"
 #include "platform/linux/windows.h"
 #include "platform/main_thread.h"
@@ -105,6 +107,8 @@ int run(int argc, char** argv) {
   activity::registerActivityCommands(router, activityLog, *sampler);
   const auto notifications = platform::Notifications::create([&windows] { windows.showMainWindow(); });
   registerNotificationCommands(router, *notifications);
+  const auto shortcut = platform::GlobalShortcut::create([&windows] { windows.emit("shortcut-pressed", nullptr, "main"); });
+  platform::registerDesktopCommands(router, *shortcut);
   windows.createWindows();
   shell = &windows;
 

@@ -50,6 +50,16 @@ export interface HostCommands {
   notification_allowed: { args: Record<string, never>; result: boolean };
   /** Shows a desktop notification; clicking it opens the main window. Fails silently. */
   notification_show: { args: { title: string; body: string }; result: null };
+  /** Opens an http(s) address in the browser or a mailto: address in the mail program; other schemes are refused. */
+  open_address: { args: { address: string }; result: null };
+  /** Shows the file selected in the file manager. */
+  reveal_file: { args: { path: string }; result: null };
+  /** Whether the desktop starts this program (in the tray) at login. */
+  autostart_enabled: { args: Record<string, never>; result: boolean };
+  autostart_set: { args: { enabled: boolean }; result: null };
+  /** Takes Ctrl+Alt+Shift+T for the whole desktop; each press arrives as `shortcut-pressed`. */
+  shortcut_enable: { args: Record<string, never>; result: null };
+  shortcut_disable: { args: Record<string, never>; result: null };
 }
 
 /** Milliseconds since the last keyboard or mouse input (null when the desktop cannot tell) and the app in front. */
@@ -95,6 +105,8 @@ export interface HostEvents {
   'nudge-changed': string | null;
   'quit-requested': null;
   'api-request': ApiRequestEvent;
+  /** Ctrl+Alt+Shift+T was pressed anywhere on the desktop (main window only). */
+  'shortcut-pressed': null;
 }
 
 /** Listing the names as a record's keys makes the compiler insist on every one of them. */
@@ -133,6 +145,12 @@ export const hostCommandNames = /* @__PURE__ */ namesOf<HostCommands>({
   activity_clear: true,
   notification_allowed: true,
   notification_show: true,
+  open_address: true,
+  reveal_file: true,
+  autostart_enabled: true,
+  autostart_set: true,
+  shortcut_enable: true,
+  shortcut_disable: true,
 });
 
 /** Every event name, as a list the code can read (the host sends the same set). */
@@ -141,6 +159,7 @@ export const hostEventNames = /* @__PURE__ */ namesOf<HostEvents>({
   'nudge-changed': true,
   'quit-requested': true,
   'api-request': true,
+  'shortcut-pressed': true,
 });
 
 interface Bridge {

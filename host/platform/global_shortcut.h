@@ -1,0 +1,29 @@
+#pragma once
+// The system-wide Ctrl+Alt+Shift+T, which works while every window is hidden. Made, used and
+// destroyed on the main thread.
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "lib/result.h"
+
+namespace ombravel::platform {
+
+inline constexpr std::string_view kShortcutTaken = "Ctrl+Alt+Shift+T is already used by another app.";
+inline constexpr std::string_view kNoGlobalShortcuts = "This desktop doesn't let apps use global shortcuts.";
+
+class GlobalShortcut {
+ public:
+  virtual ~GlobalShortcut() = default;
+
+  /** `pressed` runs on the main thread once per press (not on release, not while held). */
+  static std::unique_ptr<GlobalShortcut> create(std::function<void()> pressed);
+
+  /** Takes the shortcut; fails with kShortcutTaken when another program holds it. Registering twice is fine. */
+  virtual Status enable() = 0;
+  virtual void disable() = 0;
+  virtual bool enabled() const = 0;
+};
+
+}  // namespace ombravel::platform

@@ -1,0 +1,88 @@
+"""The desktop services of the real program: the global shortcut, start at login, the opener."""
+
+import ctypes
+import ctypes.util
+import os
+import subprocess
+
+from harness import BINARY, ProgramTestCase, WebDriverSession, wait_until
+
+RECORD_EVENTS = "window.__events = []; window.__ombravel.emit = (name, payload) => window.__events.push([name, payload]);"
+
+
+class OtherProgramsGrab:
+    """Another X client holding Ctrl+Alt+Shift+T, as a program with the same shortcut would."""
+
+    CONTROL, SHIFT, MOD1 = 1 << 2, 1 << 0, 1 << 3
+
+    def __init__(self):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int,
+                                    ctypes.c_int, ctypes.c_int]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(os.environ["DISPLAY"].encode())
+        key = self.x.XKeysymToKeycode(self.display, 0x74)  # "t"
+        self.x.XGrabKey(self.display, key, self.CONTROL | self.SHIFT | self.MOD1,
+                        self.x.XDefaultRootWindow(self.display), 0, 1, 1)
+        self.x.XSync(self.display, 0)
+
+    def release(self):
+        self.x.XCloseDisplay(self.display)
+
+
+class DesktopServicesTest(ProgramTestCase):
+    def setUp(self):
+        super().setUp()
+        self.driver = WebDriverSession(self)
+        self.driver.settled_store(self.data_dir)
+        for handle in self.driver.handles():
+            self.driver.switch_to(handle)
+            if self.driver.run_async("return window.__ombravel.label;") == "main":
+                break
+        self.driver.run_async(RECORD_EVENTS)
+
+    def presses(self):
+        return [event for event in self.driver.run_async("return window.__events;") if event[0] == "shortcut-pressed"]
+
+    def press_shortcut(self):
+        subprocess.run(["xdotool", "key", "ctrl+alt+shift+t"], env=self.env, check=True)
+
+    def test_the_shortcut_reaches_the_main_window_once_per_press_until_switched_off(self):
+        self.assertIsNone(self.driver.run_async("return await call('shortcut_enable');"))
+        self.assertIsNone(self.driver.run_async("return await call('shortcut_enable');"), "enabling twice is fine")
+        self.press_shortcut()
+        self.assertTrue(wait_until(lambda: len(self.presses()) == 1, timeout=5))
+        subprocess.run(["xdotool", "keydown", "ctrl+alt+shift+t", "sleep", "1", "keyup", "ctrl+alt+shift+t"],
+                       env=self.env, check=True)
+        self.assertTrue(wait_until(lambda: len(self.presses()) == 2, timeout=5))
+        self.assertEqual(self.presses(), [["shortcut-pressed", None]] * 2, "a held key is one press")
+        self.driver.run_async("return await call('shortcut_disable');")
+        self.press_shortcut()
+        wait_until(lambda: len(self.presses()) > 2, timeout=1.5)
+        self.assertEqual(len(self.presses()), 2)
+
+    def test_a_shortcut_another_program_holds_is_reported(self):
+        grab = OtherProgramsGrab()
+        self.addCleanup(grab.release)
+        self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
+                         {"thrown": "Ctrl+Alt+Shift+T is already used by another app."})
+
+    def test_start_at_login_writes_an_entry_that_starts_this_program_hidden(self):
+        entry = self.root / "config" / "autostart" / "com.tolvanderik.ombravel.desktop"
+        self.assertFalse(self.driver.run_async("return await call('autostart_enabled');"))
+        self.driver.run_async("return await call('autostart_set', { enabled: true });")
+        self.assertIn(f'\nExec="{BINARY}" --hidden\n', entry.read_text())
+        self.assertTrue(self.driver.run_async("return await call('autostart_enabled');"))
+        self.driver.run_async("return await call('autostart_set', { enabled: false });")
+        self.assertFalse(entry.exists())
+        self.assertFalse(self.driver.run_async("return await call('autostart_enabled');"))
+
+    def test_only_web_and_mail_addresses_are_opened(self):
+        for address in ("file:///etc/passwd", "javascript:alert(1)", "ombravel://app/", "/usr/bin/xterm"):
+            self.assertEqual(self.driver.run_async("return await call('open_address', { address: arguments[0] });", address),
+                             {"thrown": "Ombravel opens only web and e-mail addresses."}, address)
