@@ -2,6 +2,7 @@
 // and the ways to save it. Views change `ui.store` in place, then call `ui.save()`.
 
 import { invoke, listen, windowLabel, type WindowLabel } from '../core/host';
+import { backfillBillTo } from '../core/invoices/snapshots';
 import { defaultStore } from '../core/store';
 import { windowBackend } from '../core/store-backend';
 import type { Store } from '../core/store-types';
@@ -193,5 +194,5 @@ export class UiState {
   }
 }
 
-/** This window's interface state; the document shown never has two running entries. */
-export const ui = new UiState([repairRunning]);
+/** This window's interface state; the document shown never has two running entries, and issued invoices keep their client block. */
+export const ui = new UiState([repairRunning, (store) => backfillBillTo(store) > 0]);
