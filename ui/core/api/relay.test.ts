@@ -1,0 +1,96 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import type { ApiRequestEvent } from '../host';
+import type { ApiHandler } from './relay';
+
+const NOW = Date.parse('2026-03-10T11:00:00Z');
+
+/** The program around the page: it records every api_reply, which it never answers. */
+function installHost() {
+  const replies: unknown[] = [];
+  window.__ombravel = { label: 'main' };
+  window.webkit = {
+    messageHandlers: {
+      ombravel: {
+        postMessage: (message: string) => {
+          const { command, args } = JSON.parse(message);
+          if (command === 'api_reply') replies.push(args);
+          return new Promise(() => undefined);
+        },
+      },
+    },
+  };
+  return replies;
+}
+
+const request = (fields: Partial<ApiRequestEvent> = {}): ApiRequestEvent => ({
+  id: 7,
+  deadline: NOW + 5000,
+  method: 'GET',
+  path: '/v1/timer',
+  body: '',
+  ...fields,
+});
+
+/** Starts listening on fresh modules, so that no earlier test's listener remains. */
+async function listenWith(handler: ApiHandler) {
+  vi.resetModules();
+  const { listenForApiRequests } = await import('./relay');
+  return listenForApiRequests(handler);
+}
+
+const emit = (payload: ApiRequestEvent) => window.__ombravel!.emit!('api-request', payload);
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: NOW });
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  delete window.__ombravel;
+  delete window.webkit;
+});
+
+it('replies to each request with its id, status and the body as compact JSON, without waiting for the host', async () => {
+  const replies = installHost();
+  const handler = vi.fn<ApiHandler>((event) => ({ status: 200, body: { running: false, path: event.path } }));
+  await listenWith(handler);
+  emit(request({ id: 1 }));
+  emit(request({ id: 2, path: '/v1/timer?x' }));
+  expect(replies).toEqual([
+    { id: 1, status: 200, body: '{"running":false,"path":"/v1/timer"}' },
+    { id: 2, status: 200, body: '{"running":false,"path":"/v1/timer?x"}' },
+  ]);
+});
+
+it.each([
+  ['at its deadline', NOW, 1],
+  ['a millisecond after its deadline', NOW - 1, 0],
+])('a request %s is answered %i times', async (_, deadline, answered) => {
+  const replies = installHost();
+  const handler = vi.fn<ApiHandler>(() => ({ status: 200, body: {} }));
+  await listenWith(handler);
+  emit(request({ deadline }));
+  expect(handler).toHaveBeenCalledTimes(answered);
+  expect(replies).toHaveLength(answered);
+});
+
+it('a handler that fails gives the unavailable reply at once', async () => {
+  const replies = installHost();
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  await listenWith(() => {
+    throw new Error('broken');
+  });
+  emit(request());
+  expect(replies).toEqual([
+    { id: 7, status: 503, body: '{"error":"unavailable","message":"Ombravel can\'t answer right now. Try again in a moment."}' },
+  ]);
+});
+
+it('stops answering when told to', async () => {
+  const replies = installHost();
+  const stop = await listenWith(() => ({ status: 200, body: {} }));
+  stop();
+  emit(request());
+  expect(replies).toEqual([]);
+});
