@@ -17,6 +17,9 @@ export type StoreRepair = (store: Store) => boolean;
 
 export type Section = 'timesheet' | 'clients' | 'projects' | 'invoices';
 
+/** The settings dialog's tabs that exist so far. */
+export type SettingsTab = 'general';
+
 /** The dialog over the main window's sections; without an id it creates a new record. */
 export type OpenDialog =
   | { kind: 'entry'; entryId?: string; day?: number }
@@ -42,6 +45,9 @@ export class UiState {
   /** The main window's current section. */
   section: Section = $state('timesheet');
   dialog: OpenDialog | undefined = $state();
+  /** The settings dialog is open, on `settingsTab`. */
+  settingsOpen = $state(false);
+  settingsTab: SettingsTab = $state('general');
   /** Text of the toast being shown; empty when none is. */
   toast = $state('');
   /** The away time the open away question asks about; absent while none is open. */
