@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, expect, it } from 'vitest';
-import { followNudge, parseNudge, type Nudge } from './nudge';
+import { parseNudge, type Nudge } from '../../core/activity/reminders';
+import { followNudge } from './nudge';
 
 afterEach(() => {
   delete window.__ombravel;

@@ -1,46 +1,46 @@
-// The nudge as the host passes it on. The main window decides it; the panel only follows.
+// The nudge as the host passes it between the windows. The main window decides it; the
+// panel follows it, and either window may send it on after the user dismissed or used it.
 
+import { parseNudge, type Nudge } from '../../core/activity/reminders';
 import { hasHost, invoke, listen } from '../../core/host';
 
-export interface Nudge {
-  /** When untracked work began; only while the nudge is raised. */
-  since?: number;
-  /** Project proposed for starting from `since`. */
-  projectId?: string;
-  /** Project that recent activity points to. */
-  suggested?: string;
+/** In a plain browser the pages of one origin pass the nudge through local storage instead of the host. */
+const browserKey = 'ombravel-nudge';
+
+/** Calls `onText` with every nudge text the host (or another page) announces; returns the stop. */
+export function watchNudge(onText: (text: string | null) => void): () => void {
+  if (hasHost()) return listen('nudge-changed', onText);
+  const listener = (event: StorageEvent) => {
+    if (event.storageArea === localStorage && event.key === browserKey) onText(event.newValue);
+  };
+  window.addEventListener('storage', listener);
+  return () => window.removeEventListener('storage', listener);
 }
 
-/** The nudge in the host's text; anything unreadable counts as none. */
-export function parseNudge(text: string | null): Nudge | undefined {
-  let value: unknown;
-  try {
-    value = JSON.parse(text ?? 'null');
-  } catch {
-    return undefined;
+/** Hands the nudge to the host, which marks the tray icon when `badge` is set and tells the other window. */
+export function sendNudge(text: string | null, badge: boolean): void {
+  if (!hasHost()) {
+    if (text === null) localStorage.removeItem(browserKey);
+    else localStorage.setItem(browserKey, text);
+    return;
   }
-  if (typeof value !== 'object' || value === null) return undefined;
-  const { since, projectId, suggested } = value as Record<string, unknown>;
-  const nudge: Nudge = {};
-  if (typeof since === 'number') nudge.since = since;
-  if (typeof projectId === 'string') nudge.projectId = projectId;
-  if (typeof suggested === 'string') nudge.suggested = suggested;
-  return nudge.since === undefined && nudge.suggested === undefined ? undefined : nudge;
+  // Nothing is retried: the tray mark is a hint, and the next change of the nudge is sent anew.
+  invoke('set_nudge', { nudge: text, badge }).catch(() => undefined);
 }
 
 /**
  * Calls `onNudge` with the host's current nudge and then with every change; returns the
- * function that stops following. Without the host there is never a nudge.
+ * function that stops following.
  */
 export function followNudge(onNudge: (nudge: Nudge | undefined) => void): () => void {
-  if (!hasHost()) return () => {};
   // A change that arrives before the answer to the first question is the newer state.
   let superseded = false;
-  const stopListening = listen('nudge-changed', (text) => {
+  const stopWatching = watchNudge((text) => {
     superseded = true;
     onNudge(parseNudge(text));
   });
-  invoke('get_nudge').then(
+  const current = hasHost() ? invoke('get_nudge') : Promise.resolve(localStorage.getItem(browserKey));
+  current.then(
     (text) => {
       if (!superseded) onNudge(parseNudge(text));
     },
@@ -48,6 +48,6 @@ export function followNudge(onNudge: (nudge: Nudge | undefined) => void): () => 
   );
   return () => {
     superseded = true;
-    stopListening();
+    stopWatching();
   };
 }

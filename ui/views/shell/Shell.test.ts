@@ -7,6 +7,13 @@ import Shell from './Shell.svelte';
 
 const notice = 'This desktop shows no tray icons';
 
+/** What the program answers besides `tray_shown`: a quiet desktop with an empty activity log. */
+const quietAnswers: Record<string, unknown> = {
+  activity_sample: { idleMs: 0, app: null },
+  activity_support: { idle: true, app: true },
+  activity_read: [],
+};
+
 /** The program around the window, answering whether a tray shows the icon. */
 function installHost(trayShown: boolean) {
   const asked: string[] = [];
@@ -17,7 +24,7 @@ function installHost(trayShown: boolean) {
         postMessage: async (message: string) => {
           const { command } = JSON.parse(message);
           asked.push(command);
-          return command === 'tray_shown' ? trayShown : null;
+          return command === 'tray_shown' ? trayShown : (quietAnswers[command] ?? null);
         },
       },
     },

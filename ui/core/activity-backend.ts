@@ -1,0 +1,64 @@
+// Where activity comes from and where its log lives: the native host, or, in a plain
+// browser, the page's own input events and one list in local storage.
+
+import { appendSpans, clipSpans } from './activity/log';
+import { hasHost, invoke, type ActivitySample, type ActivitySpan, type ActivitySupport } from './host';
+
+export interface ActivityBackend {
+  sample(): Promise<ActivitySample>;
+  support(): Promise<ActivitySupport>;
+  append(spans: ActivitySpan[]): Promise<void>;
+  /** The spans overlapping the range, cut to it. */
+  read(from: number, to: number): Promise<ActivitySpan[]>;
+  clear(): Promise<void>;
+}
+
+export function hostActivity(): ActivityBackend {
+  return {
+    sample: () => invoke('activity_sample'),
+    support: () => invoke('activity_support'),
+    append: async (spans) => void (await invoke('activity_append', { spans })),
+    read: (from, to) => invoke('activity_read', { from, to }),
+    clear: async () => void (await invoke('activity_clear')),
+  };
+}
+
+/** The inputs that count as the user being at the page. */
+const INPUT_EVENTS = ['mousemove', 'keydown', 'mousedown', 'wheel'] as const;
+
+/** The key of the standalone activity log in the browser's local storage. */
+export const browserLogKey = 'ombravel-activity';
+
+function storedSpans(storage: Storage): ActivitySpan[] {
+  try {
+    const value: unknown = JSON.parse(storage.getItem(browserLogKey) ?? '[]');
+    return Array.isArray(value) ? (value as ActivitySpan[]) : [];
+  } catch {
+    return [];
+  }
+}
+
+/**
+ * The page stands in for the desktop: idle time counts from the last input in the page
+ * (or from when watching began), and the application in front is always "Browser".
+ */
+export function browserActivity(storage: Storage, page: Window, now: () => number): ActivityBackend {
+  let lastInput = now();
+  for (const type of INPUT_EVENTS) page.addEventListener(type, () => (lastInput = now()), { capture: true, passive: true });
+  return {
+    sample: async () => ({ idleMs: now() - lastInput, app: 'Browser' }),
+    support: async () => ({ idle: true, app: true }),
+    async append(spans) {
+      const list = storedSpans(storage);
+      appendSpans(list, spans);
+      storage.setItem(browserLogKey, JSON.stringify(list));
+    },
+    read: async (from, to) => clipSpans(storedSpans(storage), from, to),
+    clear: async () => storage.removeItem(browserLogKey),
+  };
+}
+
+/** This window's activity: the host's inside the program, the page's in a plain browser. */
+export function activityBackend(): ActivityBackend {
+  return hasHost() ? hostActivity() : browserActivity(localStorage, window, () => Date.now());
+}

@@ -1,0 +1,94 @@
+// Which project the applications in use point to, learned from how the last 30 days of
+// activity overlapped finished entries.
+
+import type { ActivitySpan } from '../host';
+import type { Entry, Store } from '../store-types';
+import { StartIndex } from './overlaps';
+
+/** This program itself and the desktop's own shells say nothing about the work. */
+export const EXCLUDED_APPS: ReadonlySet<string> = new Set([
+  'ombravel',
+  'Ombravel',
+  'explorer',
+  'ShellExperienceHost',
+  'SearchHost',
+  'StartMenuExperienceHost',
+  'LockApp',
+  'gnome-shell',
+  'plasmashell',
+  'nautilus',
+  'dolphin',
+]);
+
+export const LEARNING_PERIOD_MS = 30 * 86_400_000;
+/** Less matching activity than this suggests nothing. */
+const MIN_EVIDENCE_MS = 60_000;
+
+/** The application a span counts for, when it counts at all. */
+export function countedApp(span: ActivitySpan): string | undefined {
+  return span.app === undefined || EXCLUDED_APPS.has(span.app) ? undefined : span.app;
+}
+
+export class ProjectSuggester {
+  /** Application → project → milliseconds of overlap. */
+  readonly weights = new Map<string, Map<string, number>>();
+
+  /**
+   * Learns from the finished entries of the last 30 days whose project is not archived and
+   * the spans of the same period (the log and the unwritten span).
+   */
+  static build(store: Store, spans: readonly ActivitySpan[], now: number): ProjectSuggester {
+    const suggester = new ProjectSuggester();
+    const archived = new Set(store.projects.filter((project) => project.isArchived).map((project) => project.id));
+    const entries = new StartIndex(
+      store.entries
+        .filter((entry): entry is Entry & { end: number } => entry.end !== undefined)
+        .filter((entry) => entry.start >= now - LEARNING_PERIOD_MS && !archived.has(entry.projectId)),
+    );
+    for (const span of spans) {
+      const app = countedApp(span);
+      if (app === undefined) continue;
+      for (const entry of entries.overlapping(span.start, span.end)) {
+        const overlap = Math.min(span.end, entry.end) - Math.max(span.start, entry.start);
+        if (overlap > 0) suggester.#learn(app, entry.projectId, overlap);
+      }
+    }
+    return suggester;
+  }
+
+  #learn(app: string, projectId: string, ms: number): void {
+    let projects = this.weights.get(app);
+    if (!projects) this.weights.set(app, (projects = new Map()));
+    projects.set(projectId, (projects.get(projectId) ?? 0) + ms);
+  }
+
+  /**
+   * Shares each span's length out over the projects its application points to. A project
+   * is suggested only with a minute of such activity and more than half of it.
+   */
+  suggest(spans: readonly ActivitySpan[]): string | undefined {
+    let total = 0;
+    const scores = new Map<string, number>();
+    for (const span of spans) {
+      const projects = span.app === undefined ? undefined : this.weights.get(span.app);
+      if (!projects) continue;
+      const sum = [...projects.values()].reduce((all, weight) => all + weight, 0);
+      if (sum <= 0) continue;
+      const length = span.end - span.start;
+      total += length;
+      for (const [projectId, weight] of projects) scores.set(projectId, (scores.get(projectId) ?? 0) + (length * weight) / sum);
+    }
+    let winner: string | undefined;
+    let best = -Infinity;
+    for (const [projectId, score] of scores) {
+      if (score > best) [winner, best] = [projectId, score];
+    }
+    return winner !== undefined && total >= MIN_EVIDENCE_MS && best > total / 2 ? winner : undefined;
+  }
+}
+
+/** The project, when it still exists and is not archived. */
+export function usableProject(store: Store, projectId: string | undefined): string | undefined {
+  const project = store.projects.find((candidate) => candidate.id === projectId);
+  return project && !project.isArchived ? project.id : undefined;
+}
