@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -14,11 +15,14 @@
 #include "api/api_commands.h"
 #include "api/api_service.h"
 #include "api/timer_cli.h"
+#include "build_settings.h"
 #include "lib/app_state.h"
 #include "lib/host_commands.h"
 #include "lib/quit.h"
 #include "lib/store_file.h"
 #include "lib/tray_refresh.h"
+#include "lib/update_signature.h"
+#include "lib/updates.h"
 #include "platform/data_folder.h"
 #include "platform/activity_sampler.h"
 #include "platform/global_shortcut.h"
@@ -27,6 +31,7 @@
 #include "platform/linux/windows.h"
 #include "platform/main_thread.h"
 #include "platform/notifications.h"
+#include "platform/process.h"
 #include "platform/single_instance.h"
 #include "platform/tray.h"
 
@@ -48,12 +53,27 @@ Options readOptions(int argc, char** argv) {
   return options;
 }
 
+/** This build's feed and key; the end-to-end tests point them at their own server through the environment. */
+UpdateSettings updateSettings(bool automation) {
+  const auto setting = [automation](const char* variable, const char* built) -> std::string {
+    const char* given = automation ? g_getenv(variable) : nullptr;
+    return given ? given : built;
+  };
+  const auto key = fromBase64(setting("OMBRAVEL_UPDATE_KEY", kUpdateKey));
+  const auto program = platform::programPath();
+  return {setting("OMBRAVEL_UPDATE_FEED", kUpdateFeed), key ? std::string(key->begin(), key->end()) : "",
+          automation && g_getenv("OMBRAVEL_UPDATE_CA") ? g_getenv("OMBRAVEL_UPDATE_CA") : "",
+          program.ok() ? program.value() : std::filesystem::path(),
+          std::to_string(OMBRAVEL_VERSION_MAJOR) + "." + std::to_string(OMBRAVEL_VERSION_MINOR) + "." +
+              std::to_string(OMBRAVEL_VERSION_PATCH)};
+}
+
 int startupFailed(const std::string& error) {
   std::fprintf(stderr, "error while running Ombravel: %s\n", error.c_str());
   return 1;
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   // "ombravel timer …" talks to the running program and never opens a window.
   if (argc > 1 && std::strcmp(argv[1], "timer") == 0) return api::runTimerCommand({argv + 2, argv + argc});
 
@@ -98,17 +118,20 @@ int run(int argc, char** argv) {
   });
   if (!tray.ok()) return startupFailed(tray.error());
   platform::Tray& trayIcon = *tray.value();
+  // The services the commands use, then the worker that runs the slow ones: it stops first.
+  api::ApiService api(dataDir.value(), windows);
+  Updater updater(updateSettings(options.automation));
+  const auto sampler = platform::ActivitySampler::create();
+  const auto notifications = platform::Notifications::create([&windows] { windows.showMainWindow(); });
+  const auto shortcut = platform::GlobalShortcut::create([&windows] { windows.emit("shortcut-pressed", nullptr, "main"); });
+  CommandWorker worker;
   registerHostCommands(router, state, windows, quit, trayIcon);
   platform::registerDialogCommands(router, windows);
-  api::ApiService api(dataDir.value(), windows);
-  CommandWorker worker;  // after what its commands use, so it stops first
   api::registerApiCommands(router, api, worker);
-  const auto sampler = platform::ActivitySampler::create();
   activity::registerActivityCommands(router, activityLog, *sampler);
-  const auto notifications = platform::Notifications::create([&windows] { windows.showMainWindow(); });
   registerNotificationCommands(router, *notifications);
-  const auto shortcut = platform::GlobalShortcut::create([&windows] { windows.emit("shortcut-pressed", nullptr, "main"); });
   platform::registerDesktopCommands(router, *shortcut);
+  registerUpdateCommands(router, updater, worker, quit, relaunch);
   windows.createWindows();
   shell = &windows;
 
@@ -139,4 +162,15 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(argc, argv); }
+int main(int argc, char** argv) {
+  // Read before an update can replace the file, which then no longer has this name.
+  const auto program = platform::programPath();
+  std::atomic<bool> relaunch{false};
+  const int status = run(argc, argv, relaunch);
+  // After an update: everything is saved and released; the new program takes over.
+  if (relaunch) {
+    if (program.ok()) execv(program.value().c_str(), argv);
+    std::perror("error while running Ombravel: cannot start the updated program");
+  }
+  return status;
+}

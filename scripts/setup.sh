@@ -13,7 +13,7 @@ packages=(
   nodejs npm chromium
   # running the real program without a display
   xvfb xauth xdotool x11-utils x11-xserver-utils dbus dbus-x11 openbox webkit2gtk-driver
-  python3 python3-gi python3-dbus python3-selenium imagemagick qpdf poppler-utils
+  python3 python3-gi python3-dbus python3-selenium imagemagick qpdf poppler-utils openssl minisign
 )
 
 missing=()

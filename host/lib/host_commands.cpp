@@ -121,6 +121,19 @@ void registerWindowCommands(CommandRouter& router, Shell& shell) {
 
 }  // namespace
 
+void registerUpdateCommands(CommandRouter& router, Updater& updater, CommandWorker& worker, QuitHandshake& quit,
+                            std::atomic<bool>& relaunch) {
+  router.addOnWorker("update_check", worker, [&updater](const Call&) -> Job { return [&updater] { return updater.check(); }; });
+  router.addOnWorker("update_install", worker, [&updater](const Call&) -> Job {
+    return [&updater] { return done(updater.install()); };
+  });
+  router.add("relaunch", [&quit, &relaunch](const Call&) -> Result<Json> {
+    relaunch = true;
+    quit.request();
+    return Json(nullptr);
+  });
+}
+
 void registerNotificationCommands(CommandRouter& router, platform::Notifications& notifications) {
   router.add("notification_allowed", [&notifications](const Call&) -> Result<Json> { return Json(notifications.allowed()); });
   router.add("notification_show", [&notifications](const Call& call) -> Result<Json> {

@@ -21,8 +21,8 @@ Result<Bytes> readFile(const fs::path& path);
 /** Creates or truncates the file and writes all bytes (no temporary file). */
 Status writeFile(const fs::path& path, ByteView bytes);
 
-/** Who may read a file the program writes: everyone the system's defaults allow, or its owner only (secrets). */
-enum class FileAccess { Default, OwnerOnly };
+/** Who may use a file the program writes: as the system's defaults allow, its owner only (secrets), or a program anyone may run. */
+enum class FileAccess { Default, OwnerOnly, Executable };
 
 /**
  * Replaces the file so that readers see either the old or the new content, even after a

@@ -60,6 +60,12 @@ export interface HostCommands {
   /** Takes Ctrl+Alt+Shift+T for the whole desktop; each press arrives as `shortcut-pressed`. */
   shortcut_enable: { args: Record<string, never>; result: null };
   shortcut_disable: { args: Record<string, never>; result: null };
+  /** The newer release, or null when this is the newest; `installable` is false when the system's package manager owns the program. */
+  update_check: { args: Record<string, never>; result: { version: string; notes: string; installable: boolean } | null };
+  /** Downloads the release the last check found, verifies its signature and replaces the program file. */
+  update_install: { args: Record<string, never>; result: null };
+  /** Quits through the save handshake and starts the program again. */
+  relaunch: { args: Record<string, never>; result: null };
 }
 
 /** Milliseconds since the last keyboard or mouse input (null when the desktop cannot tell) and the app in front. */
@@ -151,6 +157,9 @@ export const hostCommandNames = /* @__PURE__ */ namesOf<HostCommands>({
   autostart_set: true,
   shortcut_enable: true,
   shortcut_disable: true,
+  update_check: true,
+  update_install: true,
+  relaunch: true,
 });
 
 /** Every event name, as a list the code can read (the host sends the same set). */

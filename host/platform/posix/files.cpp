@@ -102,7 +102,7 @@ Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access) 
     if (!created.ok()) return created;
   }
   const fs::path temporary = fs::path(path).replace_extension("tmp");
-  const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+  const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : access == FileAccess::Executable ? 0755 : 0666;
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) {
     const int saved = errno;
@@ -110,7 +110,7 @@ Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access) 
     return Status::failure(describe(saved));
   }
   // A temporary file left by an earlier attempt keeps its old mode unless told otherwise.
-  if (access == FileAccess::OwnerOnly && ::fchmod(fd, mode) != 0) {
+  if (access != FileAccess::Default && ::fchmod(fd, mode) != 0) {
     discard(fd, temporary);
     return lastError();
   }

@@ -49,6 +49,7 @@ class ProgramTestCase(unittest.TestCase):
             XDG_RUNTIME_DIR=str(self.root / "runtime"),
         )
         self.processes = []
+        self.binaries = {BINARY}  # program files whose processes this test ends
         # Cleanups run last-in first-out: a WebDriver session registered later closes first.
         self.addCleanup(self._end_processes)
 
@@ -58,7 +59,7 @@ class ProgramTestCase(unittest.TestCase):
         found = []
         for entry in Path("/proc").glob("[0-9]*"):
             try:
-                if os.readlink(entry / "exe") == BINARY and marker in (entry / "environ").read_bytes().split(b"\0"):
+                if os.readlink(entry / "exe") in self.binaries and marker in (entry / "environ").read_bytes().split(b"\0"):
                     found.append(int(entry.name))
             except OSError:
                 continue
@@ -119,7 +120,7 @@ class ProgramTestCase(unittest.TestCase):
 class WebDriverSession:
     """A minimal W3C WebDriver client for the program started with --automation."""
 
-    def __init__(self, test: ProgramTestCase):
+    def __init__(self, test: ProgramTestCase, binary=BINARY):
         self.port = free_port()
         self.driver = subprocess.Popen(
             ["WebKitWebDriver", f"--port={self.port}"], env=test.env,
@@ -127,7 +128,8 @@ class WebDriverSession:
         )
         test.processes.append(self.driver)
         wait_until(self._listening, timeout=10)
-        capabilities = {"webkitgtk:browserOptions": {"binary": BINARY, "args": ["--automation"]}}
+        test.binaries.add(str(binary))
+        capabilities = {"webkitgtk:browserOptions": {"binary": str(binary), "args": ["--automation"]}}
         answer = self._request("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}})
         self.session = answer["sessionId"]
         test.addCleanup(self.close)
