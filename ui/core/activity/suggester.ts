@@ -32,6 +32,8 @@ export function countedApp(span: ActivitySpan): string | undefined {
 export class ProjectSuggester {
   /** Application → project → milliseconds of overlap. */
   readonly weights = new Map<string, Map<string, number>>();
+  /** Application → the sum of its weights, for the applications where it is positive. */
+  readonly #totals = new Map<string, number>();
 
   /**
    * Learns from the finished entries of the last 30 days whose project is not archived and
@@ -53,6 +55,7 @@ export class ProjectSuggester {
         if (overlap > 0) suggester.#learn(app, entry.projectId, overlap);
       }
     }
+    for (const [app, projects] of suggester.weights) suggester.#totals.set(app, [...projects.values()].reduce((sum, weight) => sum + weight, 0));
     return suggester;
   }
 
@@ -63,20 +66,24 @@ export class ProjectSuggester {
   }
 
   /**
-   * Shares each span's length out over the projects its application points to. A project
-   * is suggested only with a minute of such activity and more than half of it.
+   * Shares the time of each application out over the projects it points to, in proportion
+   * to their weights. A project is suggested only with a minute of such activity and more
+   * than half of it.
    */
   suggest(spans: readonly ActivitySpan[]): string | undefined {
+    // Adding up per application first gives the same shares as going span by span, in far fewer steps.
+    const timeByApp = new Map<string, number>();
+    for (const span of spans) {
+      if (span.app !== undefined && this.#totals.has(span.app)) {
+        timeByApp.set(span.app, (timeByApp.get(span.app) ?? 0) + span.end - span.start);
+      }
+    }
     let total = 0;
     const scores = new Map<string, number>();
-    for (const span of spans) {
-      const projects = span.app === undefined ? undefined : this.weights.get(span.app);
-      if (!projects) continue;
-      const sum = [...projects.values()].reduce((all, weight) => all + weight, 0);
-      if (sum <= 0) continue;
-      const length = span.end - span.start;
-      total += length;
-      for (const [projectId, weight] of projects) scores.set(projectId, (scores.get(projectId) ?? 0) + (length * weight) / sum);
+    for (const [app, time] of timeByApp) {
+      total += time;
+      const sum = this.#totals.get(app)!;
+      for (const [projectId, weight] of this.weights.get(app)!) scores.set(projectId, (scores.get(projectId) ?? 0) + (time * weight) / sum);
     }
     let winner: string | undefined;
     let best = -Infinity;
