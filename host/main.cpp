@@ -28,6 +28,7 @@
 #include "platform/global_shortcut.h"
 #include "platform/linux/desktop_commands.h"
 #include "platform/linux/dialogs.h"
+#include "platform/linux/system_fonts.h"
 #include "platform/linux/windows.h"
 #include "platform/main_thread.h"
 #include "platform/notifications.h"
@@ -127,6 +128,7 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   CommandWorker worker;
   registerHostCommands(router, state, windows, quit, trayIcon);
   platform::registerDialogCommands(router, windows);
+  platform::registerSystemFontCommands(router);
   api::registerApiCommands(router, api, worker);
   activity::registerActivityCommands(router, activityLog, *sampler);
   registerNotificationCommands(router, *notifications);

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   # host build
   cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libsimdjson-dev
-  libsodium-dev libcurl4-openssl-dev libx11-dev libxss-dev libxres-dev libgtest-dev
+  libsodium-dev libcurl4-openssl-dev libx11-dev libxss-dev libxres-dev libgtest-dev libfontconfig-dev
   # fuzzing the local API's request reader
   clang libclang-rt-14-dev
   # user interface build and browser tests
@@ -14,6 +14,8 @@ packages=(
   # running the real program without a display
   xvfb xauth xdotool x11-utils x11-xserver-utils dbus dbus-x11 openbox webkit2gtk-driver
   python3 python3-gi python3-dbus python3-selenium imagemagick qpdf poppler-utils openssl minisign
+  # a font with Chinese and Japanese, for the invoice tests of the computer's own fonts
+  fonts-droid-fallback
 )
 
 missing=()

@@ -27,6 +27,8 @@ export interface HostCommands {
   dialog_save: { args: FileDialogArgs; result: string | null };
   read_file: { args: { path: string }; result: ByteArray };
   write_file: { args: { path: string; bytes: ByteArray }; result: null };
+  /** A font file of the computer that has the most of the characters (in a collection, the face's index); null when none has any. */
+  system_font_for: { args: { text: string }; result: { path: string; index: number } | null };
   window_hide: { args: Record<string, never>; result: null };
   show_main: { args: Record<string, never>; result: null };
   set_nudge: { args: { nudge: string | null; badge: boolean }; result: null };
@@ -133,6 +135,7 @@ export const hostCommandNames = /* @__PURE__ */ namesOf<HostCommands>({
   dialog_save: true,
   read_file: true,
   write_file: true,
+  system_font_for: true,
   window_hide: true,
   show_main: true,
   set_nudge: true,

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "lib/commands.h"
+
+namespace ombravel::platform {
+
+/** system_font_for: the font file (and face) of the computer for characters the invoice fonts lack. */
+void registerSystemFontCommands(CommandRouter& router);
+
+}  // namespace ombravel::platform
