@@ -1,0 +1,52 @@
+// Which characters of an invoice its fonts cannot print.
+
+import { invoiceTitle } from '../core/invoices/templates';
+import type { InvoiceDocument } from './document';
+
+/** Every text the invoice prints from its data (not the fixed labels, which are plain ASCII). */
+export function documentTexts(document: InvoiceDocument): string[] {
+  const { business, billTo, template } = document;
+  return [
+    document.number,
+    document.issueDate,
+    document.dueDate,
+    document.period,
+    ...Object.values(business),
+    ...Object.values(billTo),
+    ...document.rows.flatMap((row) => Object.values(row)),
+    document.subtotal,
+    document.discount,
+    document.discountLabel ?? '',
+    document.tax,
+    document.taxLabel ?? '',
+    document.total,
+    document.paymentInstructions,
+    document.notes,
+    document.reference,
+    document.terms,
+    invoiceTitle(template),
+    template.footer.trim(),
+  ];
+}
+
+/** The characters beyond ASCII, other than white space, that `covers` rejects: each once, in the order met. */
+export function uncoveredCharacters(texts: readonly string[], covers: (codePoint: number) => boolean): string[] {
+  const found = new Set<string>();
+  for (const text of texts) {
+    for (const character of text) {
+      const codePoint = character.codePointAt(0)!;
+      if (codePoint > 0x7e && !/\s/u.test(character) && !covers(codePoint)) found.add(character);
+    }
+  }
+  return [...found];
+}
+
+// Scripts written right to left: drawing them needs the line reordered, which the PDF
+// writer does not do, so they are never borrowed from the computer's fonts and stay
+// reported as missing rather than printed backwards.
+const RIGHT_TO_LEFT = /[\p{Script=Arabic}\p{Script=Hebrew}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Samaritan}\p{Script=Mandaic}\p{Script=Adlam}\p{Script=Hanifi_Rohingya}]/u;
+
+/** Whether a font of the computer may print the character: not right to left, and not half of a broken surrogate pair. */
+export function mayBorrow(character: string): boolean {
+  return !RIGHT_TO_LEFT.test(character) && !/\p{Cs}/u.test(character);
+}

@@ -1,0 +1,157 @@
+// The printed invoice as texts: every date, amount and label already formatted in the
+// invoice's locale and currency, ready to be laid out on pages.
+
+import { formatDate } from '../core/dates';
+import { formatDecimalHours } from '../core/durations';
+import { resolveLocale } from '../core/invoices/invoice-locale';
+import { invoiceBillTo, invoiceBusiness, invoiceTemplate } from '../core/invoices/snapshots';
+import { makeTemplate } from '../core/invoices/templates';
+import { invoiceCurrency, invoiceDiscount, invoiceTotals, type Discount, type InvoiceTotals } from '../core/invoices/totals';
+import { formatBasisPoints, formatMoney } from '../core/money';
+import type { BillTo, Invoice, Profile, Store, Template } from '../core/store-types';
+
+export type DocumentRow =
+  | { kind: 'project'; name: string; hours: string; rate: string; amount: string }
+  | { kind: 'entry'; date: string; notes: string; hours: string }
+  | { kind: 'item'; name: string; quantity: string; price: string; amount: string };
+
+export interface DocumentParty {
+  name: string;
+  address: string;
+  email: string;
+  taxID: string;
+}
+
+export interface InvoiceDocument {
+  number: string;
+  issueDate: string;
+  dueDate: string;
+  period: string;
+  business: DocumentParty;
+  billTo: DocumentParty;
+  rows: DocumentRow[];
+  subtotal: string;
+  discount: string;
+  /** Absent when there is no discount. */
+  discountLabel?: string;
+  tax: string;
+  /** Absent when the tax rate is 0. */
+  taxLabel?: string;
+  total: string;
+  paymentInstructions: string;
+  notes: string;
+  reference: string;
+  terms: string;
+  template: Template;
+  logo?: Uint8Array;
+}
+
+export interface DocumentPage {
+  index: number;
+  count: number;
+  rows: DocumentRow[];
+}
+
+export interface InvoiceDocumentInput {
+  totals: InvoiceTotals;
+  number: string;
+  issueDate: number;
+  dueDate: number;
+  periodStart: number;
+  /** Exclusive. */
+  periodEnd: number;
+  taxBasisPoints: number;
+  currency: string;
+  business: Profile;
+  billTo: BillTo;
+  notes: string;
+  showsEntryDetails?: boolean;
+  locale?: string;
+  template?: Template;
+  reference?: string;
+  discount?: Discount;
+  logo?: Uint8Array;
+}
+
+function rows(input: InvoiceDocumentInput, money: (cents: number) => string, date: (time: number) => string, locale: string): DocumentRow[] {
+  const quantity = new Intl.NumberFormat(locale, { minimumFractionDigits: 0, maximumFractionDigits: 2 });
+  const result: DocumentRow[] = [];
+  for (const line of input.totals.lines) {
+    result.push({ kind: 'project', name: line.projectName, hours: formatDecimalHours(line.seconds), rate: money(line.rateCents), amount: money(line.amountCents) });
+    if (input.showsEntryDetails === false) continue;
+    for (const entry of line.entries) {
+      result.push({ kind: 'entry', date: date(entry.date), notes: entry.notes, hours: formatDecimalHours(entry.seconds) });
+    }
+  }
+  for (const extra of input.totals.extraLines) {
+    result.push({
+      kind: 'item',
+      name: extra.description || '—',
+      quantity: quantity.format(extra.quantityHundredths / 100),
+      price: money(extra.unitPriceCents),
+      amount: money(extra.amountCents),
+    });
+  }
+  return result;
+}
+
+function discountLabel(discount: Discount | undefined, cents: number): string | undefined {
+  if (cents === 0 || !discount || discount.kind === 'none') return undefined;
+  return discount.kind === 'percent' ? `Discount (${formatBasisPoints(discount.basisPoints)}%)` : 'Discount';
+}
+
+function party({ name, address, email, taxID }: DocumentParty): DocumentParty {
+  return { name, address, email, taxID };
+}
+
+export function buildInvoiceDocument(input: InvoiceDocumentInput): InvoiceDocument {
+  const locale = input.locale ?? resolveLocale(input.currency);
+  const money = (cents: number) => formatMoney(cents, input.currency, locale);
+  const date = (time: number) => formatDate(time, locale);
+  const { totals, business } = input;
+  const lastDay = Math.max(input.periodStart, input.periodEnd - 1);
+  return {
+    number: input.number,
+    issueDate: date(input.issueDate),
+    dueDate: date(input.dueDate),
+    period: `${date(input.periodStart)} – ${date(lastDay)}`,
+    business: party(business),
+    billTo: party(input.billTo),
+    rows: rows(input, money, date, locale),
+    subtotal: money(totals.subtotalCents),
+    discount: `\u2212${money(totals.discountCents)}`,
+    discountLabel: discountLabel(input.discount, totals.discountCents),
+    tax: money(totals.taxCents),
+    taxLabel: input.taxBasisPoints === 0 ? undefined : `${business.taxLabel || 'Tax'} (${formatBasisPoints(input.taxBasisPoints)}%)`,
+    total: money(totals.totalCents),
+    paymentInstructions: business.paymentInstructions,
+    notes: input.notes.trim(),
+    reference: (input.reference ?? '').trim(),
+    terms: (input.template?.terms ?? '').trim(),
+    template: input.template ?? makeTemplate('classic', 'Classic'),
+    logo: input.logo,
+  };
+}
+
+/** The document of a stored invoice, with the business, client and template it shows in its status. */
+export function invoiceDocumentFor(store: Store, invoice: Invoice, options: { logo?: Uint8Array; locale?: string } = {}): InvoiceDocument {
+  return buildInvoiceDocument({
+    totals: invoiceTotals(store, invoice),
+    number: invoice.number,
+    issueDate: invoice.issueDate,
+    dueDate: invoice.dueDate,
+    periodStart: invoice.periodStart,
+    periodEnd: invoice.periodEnd,
+    taxBasisPoints: invoice.taxRateBasisPoints,
+    currency: invoiceCurrency(store, invoice),
+    business: invoiceBusiness(store, invoice),
+    billTo: invoiceBillTo(store, invoice),
+    notes: invoice.notes,
+    showsEntryDetails: invoice.showsEntryDetails,
+    reference: invoice.reference,
+    template: invoiceTemplate(store, invoice),
+    discount: invoiceDiscount(invoice),
+    logo: options.logo,
+    locale: options.locale,
+  });
+}

@@ -1,0 +1,75 @@
+// The PDF of a stored invoice, with what it needs from the host: the business logo, read
+// once and kept, and fonts of the computer for characters the typefaces lack.
+
+import { fromByteArray, hasHost, invoke } from '../core/host';
+import { invoiceBusiness } from '../core/invoices/snapshots';
+import { loadTypefaces } from '../core/invoices/templates';
+import type { Invoice, Store } from '../core/store-types';
+import { invoiceDocumentFor } from './document';
+import { collectionFaceName } from './font-metrics';
+import { renderInvoicePdf, type InstalledFont } from './render';
+
+let logo: Promise<Uint8Array | undefined> | undefined;
+
+/** The business logo, read from the host once and kept; nothing when there is none or outside the program. */
+export function cachedLogo(): Promise<Uint8Array | undefined> {
+  if (!logo) {
+    const reading = hasHost() ? invoke('read_logo').then((bytes) => (bytes ? fromByteArray(bytes) : undefined)) : Promise.resolve(undefined);
+    logo = reading;
+    reading.catch(() => {
+      if (logo === reading) logo = undefined;
+    });
+  }
+  return logo;
+}
+
+/** Drops the kept logo, after it changed, so the next invoice reads it again. */
+export function forgetLogo(): void {
+  logo = undefined;
+}
+
+// Font files are large (a CJK font has 5 to 20 MB) and cross the channel slowly, so each is
+// read once; answers are kept by the characters asked for, as invoices are rendered again and again.
+const fontFiles = new Map<string, Promise<Uint8Array>>();
+const answers = new Map<string, Promise<InstalledFont | undefined>>();
+
+function fontFile(path: string): Promise<Uint8Array> {
+  let file = fontFiles.get(path);
+  if (!file) {
+    file = invoke('read_file', { path }).then(fromByteArray);
+    fontFiles.set(path, file);
+    file.catch(() => fontFiles.delete(path));
+  }
+  return file;
+}
+
+// A font that cannot be found or read must not stop an invoice from being filed: it then
+// prints as without the computer's fonts, and the characters are reported as missing.
+async function askHost(characters: string): Promise<InstalledFont | undefined> {
+  try {
+    const found = await invoke('system_font_for', { text: characters });
+    if (!found) return undefined;
+    const bytes = await fontFile(found.path);
+    return { bytes, postscriptName: collectionFaceName(bytes, found.index) };
+  } catch (failure) {
+    console.warn('No font of the computer for', characters, failure);
+    return undefined;
+  }
+}
+
+/** A font of the computer with some of the characters, as the host's font configuration finds it. */
+export function installedFontFor(characters: string): Promise<InstalledFont | undefined> {
+  let answer = answers.get(characters);
+  if (!answer) {
+    answer = askHost(characters);
+    answers.set(characters, answer);
+  }
+  return answer;
+}
+
+/** The invoice's PDF as it is filed, exported and previewed. */
+export async function invoicePdfFor(store: Store, invoice: Invoice): Promise<Uint8Array> {
+  const document = invoiceDocumentFor(store, invoice, { logo: await cachedLogo() });
+  const paper = invoiceBusiness(store, invoice).paperSize;
+  return renderInvoicePdf(document, paper, await loadTypefaces(), hasHost() ? installedFontFor : undefined);
+}

@@ -1,0 +1,199 @@
+import { describe, expect, it } from 'vitest';
+import { makeTemplate } from '../core/invoices/templates';
+import type { InvoiceDocument } from './document';
+import { accentColour, tableColumns } from './layout';
+import { GREY, LIGHT_GREY } from './page-writer';
+import { recordInvoice, type DrawnText, type RecordingCanvas } from './recording';
+import { entryRow, itemRow, projectRow, projectRows, sampleDocument } from './sample-document';
+import { testTypefaces } from './test-typefaces';
+
+function record(document: InvoiceDocument, paper: 'letter' | 'a4' = 'letter', logo?: { width: number; height: number }) {
+  return recordInvoice(document, testTypefaces(), paper, logo).canvases;
+}
+
+/** The drawn text that reads exactly `text`; fails when there is none. */
+function drawn(canvas: RecordingCanvas, text: string): DrawnText {
+  const found = canvas.joinedTexts().find((candidate) => candidate.text === text);
+  if (!found) throw new Error(`"${text}" is not drawn; drawn: ${canvas.joinedTexts().map((candidate) => candidate.text).join(' | ')}`);
+  return found;
+}
+
+function texts(canvas: RecordingCanvas): string[] {
+  return canvas.joinedTexts().map((text) => text.text);
+}
+
+const right = (text: DrawnText) => text.x + text.width;
+
+describe('the worked positions on Letter', () => {
+  const [page] = record(sampleDocument());
+
+  it.each([
+    ['Studio Nord', 48],
+    ['Tax ID: DE123456789', 101.5], // the left column ends at 114
+    ['INVOICE', 48],
+    ['INV-2025-007', 75],
+    ['Due Mar 17, 2026', 102], // the right column ends at 115
+    ['BILL TO', 133],
+    ['PERIOD', 133],
+    ['Acme Corporation', 145],
+    ['Feb 1, 2026 – Feb 28, 2026', 145],
+    ['billing@acme.test', 184], // the header ends at 196.5
+    ['DESCRIPTION', 223.5],
+    ['AMOUNT', 223.5],
+    ['Website', 240.5], // the first row starts at 236.5
+    ['Checkout page', 257.5],
+    ['Page 1 of 1', 736],
+  ])('"%s" stands at %s', (text, y) => {
+    expect(drawn(page, text).y).toBe(y);
+  });
+
+  it('puts the rule under the column labels and right-aligns the right column at 564', () => {
+    expect(page.rects[0]).toEqual({ x: 48, y: 235.5, width: 516, height: 1, colour: LIGHT_GREY });
+    for (const text of ['INV-2025-007', 'AMOUNT', '$294.50', 'Page 1 of 1']) expect(right(drawn(page, text))).toBeCloseTo(564, 6);
+    expect(right(drawn(page, 'HOURS'))).toBeCloseTo(378, 6);
+    expect(right(drawn(page, 'RATE'))).toBeCloseTo(466, 6);
+    expect([drawn(page, 'PERIOD').x, drawn(page, 'Mar 3, 2026').x, drawn(page, 'Checkout page').x]).toEqual([278, 62, 150]);
+  });
+
+  it('draws the title at 22 points, letter-spaced, in the accent, ending 1.5 points of spacing before R', () => {
+    const title = drawn(page, 'INVOICE');
+    expect([title.size, title.colour]).toEqual([22, [22 / 255, 22 / 255, 28 / 255]]);
+    expect(right(title)).toBeCloseTo(564 - 1.5, 6);
+  });
+
+  it('puts the totals 14 points under the last row', () => {
+    // Three rows from 236.5 end at 287.5; the rule stands at 301.5 and Subtotal 18 points lower.
+    expect(page.rects[1]).toMatchObject({ y: 301.5, colour: LIGHT_GREY });
+    expect([drawn(page, 'Subtotal').y, drawn(page, 'Total').y, drawn(page, 'PAYMENT').y]).toEqual([319.5, 333.5, 367.5]);
+  });
+});
+
+describe('pages', () => {
+  it('a logo, a reference and long notes push the totals onto a page of their own', () => {
+    const document = sampleDocument({ rows: projectRows(4, 2), logo: new Uint8Array(1), reference: 'PO-1', notes: 'Notes '.repeat(70) });
+    const [first, second] = record(document, 'letter', { width: 320, height: 88 });
+    expect(first.logos).toEqual([{ x: 48, y: 48, width: 160, height: 44, colour: [0, 0, 0] }]);
+    expect(drawn(first, 'Studio Nord').y).toBe(98);
+    expect(drawn(first, 'Ref: PO-1').y).toBe(89);
+    expect(texts(first)).not.toContain('Total');
+    expect(drawn(first, 'INV-2025-007 · Page 1 of 2').y).toBe(736);
+    expect(texts(second)).not.toContain('DESCRIPTION');
+    expect(drawn(second, 'Total').y).toBe(48 + 14 + 18 + 14);
+    expect(texts(second)).toContain('INV-2025-007 · Page 2 of 2');
+  });
+
+  it('repeats the table head on a later page, which starts at the top margin, with the project row moved to its entry', () => {
+    // 21 entry rows and a project row fill the first page's 22 units; the project's entry does not fit.
+    const rows = [...Array.from({ length: 21 }, () => entryRow()), projectRow('Moved'), entryRow('First of Moved')];
+    const [, second] = record(sampleDocument({ rows }));
+    expect(texts(second).slice(0, 6)).toEqual(['DESCRIPTION', 'HOURS', 'RATE', 'AMOUNT', 'Moved', '3.10']);
+    expect([drawn(second, 'DESCRIPTION').y, drawn(second, 'Moved').y, drawn(second, 'First of Moved').y]).toEqual([53, 70, 87]);
+  });
+
+  it('a small logo is enlarged to the 44-point height', () => {
+    const [page] = record(sampleDocument(), 'letter', { width: 20, height: 20 });
+    expect(page.logos[0]).toMatchObject({ width: 44, height: 44 });
+    expect(drawn(page, 'Studio Nord').y).toBe(98);
+  });
+});
+
+describe('columns', () => {
+  it('an extra line names the columns QTY and PRICE while project rows still show hours and rates there', () => {
+    const [page] = record(sampleDocument({ rows: [projectRow(), itemRow()] }));
+    expect(texts(page)).toEqual(expect.arrayContaining(['QTY', 'PRICE', '3.10', '$95.00', 'Hosting', '$120.00']));
+    expect(texts(page)).not.toContain('HOURS');
+    expect(right(drawn(page, '3.10'))).toBeCloseTo(378, 6);
+  });
+
+  it('with both optional columns off only DESCRIPTION and AMOUNT remain and names run to R − 98', () => {
+    const template = makeTemplate('plain', 'Plain', { showsHoursColumn: false, showsRateColumn: false });
+    const name = 'A project name that goes on and on '.repeat(5);
+    const [page] = record(sampleDocument({ template, rows: [projectRow(name), entryRow()] }));
+    const head = page.joinedTexts().filter((text) => text.y === 223.5);
+    expect(head.map((text) => text.text)).toEqual(['DESCRIPTION', 'AMOUNT']);
+    const fitted = page.joinedTexts().find((text) => text.y === 240.5 && text.x === 48)!;
+    expect(fitted.text.endsWith('…')).toBe(true);
+    expect(right(fitted)).toBeLessThanOrEqual(466);
+    expect(right(fitted)).toBeGreaterThan(440);
+    expect(texts(page)).not.toContain('3.10');
+  });
+
+  it.each([
+    ['letter', true, true, { amount: 564, rate: 466, hours: 378, description: 320 }],
+    ['letter', true, false, { amount: 564, rate: undefined, hours: 466, description: 408 }],
+    ['letter', false, true, { amount: 564, rate: 466, hours: undefined, description: 378 }],
+    ['a4', true, true, { amount: 547, rate: 449, hours: 361, description: 303 }],
+    ['a4', false, false, { amount: 547, rate: undefined, hours: undefined, description: 449 }],
+  ] as const)('%s with hours %s and rate %s', (paper, showsHoursColumn, showsRateColumn, columns) => {
+    const template = makeTemplate('t', 'T', { showsHoursColumn, showsRateColumn });
+    expect(tableColumns(paper === 'a4' ? 595 : 612, template)).toEqual(columns);
+  });
+});
+
+describe('colours and typefaces', () => {
+  it.each([
+    ['#16161C', LIGHT_GREY],
+    ['#6C5CE7', [0x6c / 255, 0x5c / 255, 0xe7 / 255]],
+    ['#16161c', [0x16 / 255, 0x16 / 255, 0x1c / 255]],
+    ['plum', [0, 0, 0]],
+  ])('accent %s draws the head rule in %j', (accentHex, colour) => {
+    const [page] = record(sampleDocument({ template: makeTemplate('t', 'T', { accentHex }) }));
+    expect(page.rects[0].colour).toEqual(colour);
+  });
+
+  it('a title too long for 240 points stays at 13 points and reaches further left', () => {
+    const [page] = record(sampleDocument({ template: makeTemplate('t', 'T', { title: 'Statement of professional services rendered' }) }));
+    const title = drawn(page, 'STATEMENT OF PROFESSIONAL SERVICES RENDERED');
+    expect(title.size).toBe(13);
+    expect(title.x).toBeLessThan(564 - 240);
+    expect(drawn(page, 'INV-2025-007').y).toBe(48 + 13 + 5);
+  });
+
+  it('a monospaced invoice prints a narrow no-break space as a plain space', () => {
+    const template = makeTemplate('m', 'Mono', { typeface: 'mono' });
+    const [page] = record(sampleDocument({ template, total: '1\u202F234,00\u00A0€' }));
+    expect(page.texts.find((text) => text.text.includes('234,00'))).toMatchObject({ text: '1 234,00\u00A0€', font: 'mono bold' });
+  });
+
+  it('a rounded invoice prints Greek from the sans-serif family of the same weight', () => {
+    const template = makeTemplate('r', 'Rounded', { typeface: 'rounded' });
+    const [page] = record(sampleDocument({ template, billTo: { name: 'Αθήνα Київ', address: '', email: '', taxID: '' } }));
+    const name = page.texts.filter((text) => text.y === 145 && text.x < 278);
+    expect(name.map((text) => [text.text, text.font])).toEqual([
+      ['Αθήνα', 'system semibold'],
+      [' Київ', 'rounded semibold'],
+    ]);
+  });
+
+  it('an empty business address still takes one line', () => {
+    const document = sampleDocument();
+    const [page] = record({ ...document, business: { ...document.business, address: '' } });
+    expect(drawn(page, 'hello@studio.test').y).toBe(48 + 16 + 12.5);
+  });
+});
+
+describe('totals and closing blocks', () => {
+  it('shows discount and tax rows only with their labels, and the total in the accent', () => {
+    const template = makeTemplate('t', 'T', { accentHex: '#C0392B' });
+    const [page] = record(sampleDocument({ template, discountLabel: 'Discount (10%)', discount: '−$41.45', taxLabel: 'VAT (8.25%)', tax: '$30.78', total: '$403.83' }));
+    const rows = ['Subtotal', 'Discount (10%)', 'VAT (8.25%)', 'Total'].map((label) => drawn(page, label));
+    expect(rows.map((row) => row.y)).toEqual([319.5, 333.5, 347.5, 361.5]);
+    expect(rows.map((row) => right(row))).toEqual(rows.map(() => expect.closeTo(450, 6)));
+    expect(drawn(page, '$403.83').colour).toEqual([0xc0 / 255, 0x39 / 255, 0x2b / 255]);
+    expect(drawn(page, 'Subtotal').colour).toEqual(GREY);
+  });
+
+  it('cuts notes, payment and terms with "…" above the footer zone, leaving notes a line before payment', () => {
+    const long = 'word '.repeat(2000);
+    const page = record(sampleDocument({ notes: long, paymentInstructions: long, terms: long })).at(-1)!;
+    const lines = page.joinedTexts().filter((text) => text.x === 48 && text.size === 10);
+    expect(lines.at(-1)!.y + 12.5).toBeLessThanOrEqual(792 - 48 - 8 - 6);
+    expect(texts(page)).toEqual(expect.arrayContaining(['NOTES', 'PAYMENT']));
+    expect(texts(page)).not.toContain('TERMS');
+    expect(lines.filter((line) => line.text.endsWith('…')).map((line) => line.y)).toEqual([139, 705.5]);
+  });
+});
+
+it('accentColour reads the hexadecimal digits after the number sign', () => {
+  expect(accentColour('#FF8000')).toEqual([1, 128 / 255, 0]);
+});

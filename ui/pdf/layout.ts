@@ -1,0 +1,227 @@
+// Where everything stands on an invoice page, in points on Letter or A4 paper: the header
+// with business, title and bill-to on the first page, the table on every page with rows,
+// the totals and closing blocks on the last, and the footer on all.
+
+import { invoiceTitle } from '../core/invoices/templates';
+import type { PaperSize } from '../core/locale';
+import type { Template } from '../core/store-types';
+import type { DocumentPage, DocumentRow, InvoiceDocument } from './document';
+import { BLACK, GREY, LIGHT_GREY, linesThatFit, type Colour, type Face, type PageWriter } from './page-writer';
+import { noteLines, rowUnits } from './plan';
+
+export const PAPER: Record<PaperSize, { width: number; height: number }> = {
+  letter: { width: 612, height: 792 },
+  a4: { width: 595, height: 842 },
+};
+
+const MARGIN = 48;
+const ROW = 17;
+const GAP = 8;
+const AMOUNT_WIDTH = 90;
+const RATE_WIDTH = 80;
+const HOURS_WIDTH = 50;
+const PERIOD_X = 278;
+const LINE = 12.5;
+const INK = '#16161C';
+
+export interface LogoSize {
+  width: number;
+  height: number;
+}
+
+/** Right edges of the table's columns, and the right limit of descriptions. */
+export interface Columns {
+  amount: number;
+  rate?: number;
+  hours?: number;
+  description: number;
+}
+
+export function tableColumns(pageWidth: number, template: Template): Columns {
+  const amount = pageWidth - MARGIN;
+  const rate = amount - AMOUNT_WIDTH - GAP;
+  const rateLeft = template.showsRateColumn ? rate - RATE_WIDTH : amount - AMOUNT_WIDTH;
+  const hours = rateLeft - GAP;
+  const hoursLeft = template.showsHoursColumn ? hours - HOURS_WIDTH : rateLeft;
+  return {
+    amount,
+    rate: template.showsRateColumn ? rate : undefined,
+    hours: template.showsHoursColumn ? hours : undefined,
+    description: hoursLeft - GAP,
+  };
+}
+
+/** The template's accent as a colour; black when it is not hexadecimal. */
+export function accentColour(accentHex: string): Colour {
+  const digits = accentHex.replace('#', '');
+  if (!/^[0-9a-f]{1,6}$/i.test(digits)) return BLACK;
+  const value = parseInt(digits, 16);
+  return [(value >> 16) / 255, ((value >> 8) & 0xff) / 255, (value & 0xff) / 255];
+}
+
+type Writer = PageWriter<Face>;
+
+interface Page {
+  width: number;
+  height: number;
+  right: number;
+}
+
+/** The business on the left, the title and dates on the right, then bill-to and period; returns its bottom. */
+function drawHeader(w: Writer, page: Page, document: InvoiceDocument, logo: LogoSize | undefined): number {
+  let left = MARGIN;
+  if (logo) {
+    const scale = Math.min(160 / logo.width, 44 / logo.height);
+    w.logo(MARGIN, MARGIN, logo.width * scale, logo.height * scale);
+    left += logo.height * scale + 6;
+  }
+  const { business, billTo } = document;
+  const name = w.fitText(business.name || ' ', 'semibold', 13, 250);
+  w.text(name.text, MARGIN, left, 'semibold', name.size);
+  left += 16;
+  for (const line of w.wrapText(business.address, 'regular', 10, 250)) {
+    w.text(line, MARGIN, left, 'regular', 10);
+    left += LINE;
+  }
+  if (business.email) {
+    const email = w.fitText(business.email, 'regular', 10, 250);
+    w.text(email.text, MARGIN, left, 'regular', email.size, GREY);
+    left += LINE;
+  }
+  if (business.taxID) {
+    w.text(`Tax ID: ${business.taxID}`, MARGIN, left, 'regular', 10, GREY);
+    left += LINE;
+  }
+
+  const title = invoiceTitle(document.template);
+  const spacing = Array.from(title).length * 1.5;
+  let size = 22;
+  while (size > 13 && w.width(title, 'bold', size) + spacing > 240) size -= 0.5;
+  w.text(title, page.right - w.width(title, 'bold', size) - spacing, MARGIN, 'bold', size, accentColour(document.template.accentHex), 1.5);
+  let right = MARGIN + size + 5;
+  w.right(document.number, page.right, right, 'semibold', 11);
+  right += 14;
+  if (document.reference) {
+    w.right(`Ref: ${document.reference}`, page.right, right, 'regular', 10, GREY, 220);
+    right += 13;
+  }
+  for (const dateLine of [`Issued ${document.issueDate}`, `Due ${document.dueDate}`]) {
+    w.right(dateLine, page.right, right, 'regular', 10, GREY);
+    right += 13;
+  }
+
+  const labels = Math.max(left, right) + 18;
+  w.text('BILL TO', MARGIN, labels, 'semibold', 8, GREY, 0.8);
+  w.text('PERIOD', PERIOD_X, labels, 'semibold', 8, GREY, 0.8);
+  let bill = labels + 12;
+  const client = w.fitText(billTo.name, 'semibold', 11, 210);
+  w.text(client.text, MARGIN, bill, 'semibold', client.size);
+  bill += 14;
+  for (const line of w.wrapText(billTo.address, 'regular', 10, 210)) {
+    w.text(line, MARGIN, bill, 'regular', 10);
+    bill += LINE;
+  }
+  if (billTo.email) {
+    const email = w.fitText(billTo.email, 'regular', 10, 210);
+    w.text(email.text, MARGIN, bill, 'regular', email.size, GREY);
+    bill += LINE;
+  }
+  w.text(document.period, PERIOD_X, labels + 12, 'regular', 10);
+  return Math.max(bill, labels + 26);
+}
+
+function drawRow(w: Writer, columns: Columns, row: DocumentRow, top: number): void {
+  const y = top + 4;
+  if (row.kind === 'entry') {
+    const date = w.fitText(row.date, 'regular', 9, 80);
+    w.text(date.text, 62, y, 'regular', date.size, GREY);
+    const notes = row.notes.replace(/\r\n|\r|\n/g, ' ') || '—';
+    w.wrapText(notes, 'regular', 9, columns.description - 150, noteLines(row.notes)).forEach((line, index) => {
+      w.text(line, 150, y + index * 11, 'regular', 9, GREY);
+    });
+    if (columns.hours !== undefined) w.right(row.hours, columns.hours, y, 'regular', 9, GREY);
+    return;
+  }
+  const name = w.fitText(row.name, 'semibold', 10, columns.description - MARGIN);
+  w.text(name.text, MARGIN, y, 'semibold', name.size);
+  const [measure, price] = row.kind === 'project' ? [row.hours, row.rate] : [row.quantity, row.price];
+  if (columns.hours !== undefined) w.right(measure, columns.hours, y, 'regular', 10, BLACK, HOURS_WIDTH);
+  if (columns.rate !== undefined) w.right(price, columns.rate, y, 'regular', 10, BLACK, RATE_WIDTH);
+  w.right(row.amount, columns.amount, y, 'regular', 10, BLACK, AMOUNT_WIDTH);
+}
+
+/** Column labels, the rule under them and the page's rows from top; returns the bottom of the last row. */
+function drawTable(w: Writer, page: Page, document: InvoiceDocument, rows: readonly DocumentRow[], top: number): number {
+  const columns = tableColumns(page.width, document.template);
+  const hasItems = document.rows.some((row) => row.kind === 'item');
+  const labelY = top + 5;
+  w.text('DESCRIPTION', MARGIN, labelY, 'semibold', 8, GREY, 0.8);
+  if (columns.hours !== undefined) w.right(hasItems ? 'QTY' : 'HOURS', columns.hours, labelY, 'semibold', 8, GREY);
+  if (columns.rate !== undefined) w.right(hasItems ? 'PRICE' : 'RATE', columns.rate, labelY, 'semibold', 8, GREY);
+  w.right('AMOUNT', columns.amount, labelY, 'semibold', 8, GREY);
+  const accentHex = document.template.accentHex;
+  w.line(MARGIN, top + 17, page.right, accentHex === INK ? LIGHT_GREY : accentColour(accentHex));
+  let y = top + 18;
+  for (const row of rows) {
+    drawRow(w, columns, row, y);
+    y += ROW * rowUnits(row);
+  }
+  return y;
+}
+
+/** Subtotal to total, then notes, payment instructions and terms, each cut to stop above the footer. */
+function drawTotals(w: Writer, page: Page, document: InvoiceDocument, top: number): void {
+  let y = top;
+  w.line(MARGIN, y, page.right, LIGHT_GREY);
+  y += 18;
+  const amounts: [string, string][] = [['Subtotal', document.subtotal]];
+  if (document.discountLabel) amounts.push([document.discountLabel, document.discount]);
+  if (document.taxLabel) amounts.push([document.taxLabel, document.tax]);
+  for (const [label, value] of amounts) {
+    w.right(label, page.right - 114, y, 'regular', 10, GREY);
+    w.right(value, page.right, y, 'regular', 10);
+    y += 14;
+  }
+  w.right('Total', page.right - 114, y, 'bold', 12);
+  w.right(document.total, page.right, y, 'bold', 12, accentColour(document.template.accentHex));
+  y += 16;
+
+  const width = page.right - MARGIN;
+  const payment = document.paymentInstructions;
+  const paymentLines = payment ? w.wrapText(payment, 'regular', 10, width, 80).length : 0;
+  const blocks: [string, string][] = [
+    ['NOTES', document.notes],
+    ['PAYMENT', payment],
+    ['TERMS', document.terms],
+  ];
+  for (const [label, text] of blocks) {
+    let lines = linesThatFit(y + 29, page.height);
+    if (label === 'NOTES' && payment) lines = Math.max(1, lines - paymentLines - 3);
+    if (!text || lines < 1) continue;
+    y += 18;
+    w.text(label, MARGIN, y, 'semibold', 8, GREY, 0.8);
+    y += 11;
+    for (const line of w.wrapText(text, 'regular', 10, width, lines)) {
+      w.text(line, MARGIN, y, 'regular', 10);
+      y += LINE;
+    }
+  }
+}
+
+function drawFooter(w: Writer, page: Page, document: InvoiceDocument, documentPage: DocumentPage): void {
+  const y = page.height - 56;
+  w.text(document.template.footer.trim(), MARGIN, y, 'regular', 8, GREY);
+  const label = documentPage.count > 1 ? `${document.number} · Page ${documentPage.index + 1} of ${documentPage.count}` : 'Page 1 of 1';
+  w.right(label, page.right, y, 'regular', 8, GREY);
+}
+
+/** Draws one planned page; the logo is drawn only when it could be embedded. */
+export function drawPage(w: Writer, document: InvoiceDocument, documentPage: DocumentPage, logo?: LogoSize): void {
+  const { width, height } = w.canvas;
+  const page: Page = { width, height, right: width - MARGIN };
+  let y = MARGIN;
+  if (documentPage.index === 0) y = drawHeader(w, page, document, logo) + 22;
+  if (documentPage.rows.length > 0 || documentPage.index === 0) y = drawTable(w, page, document, documentPage.rows, y);
+  if (documentPage.index === documentPage.count - 1) drawTotals(w, page, document, y + 14);
+  drawFooter(w, page, document, documentPage);
+}

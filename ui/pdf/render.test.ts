@@ -1,0 +1,239 @@
+// Real PDF files, checked with Debian's qpdf and poppler tools; the fallback cases need
+// fonts-droid-fallback and the golden image ImageMagick (both installed by scripts/setup.sh).
+
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { describe, expect, it, vi } from 'vitest';
+import { makeTemplate } from '../core/invoices/templates';
+import type { Typeface } from '../core/store-types';
+import type { InvoiceDocument } from './document';
+import { collectionFaceName } from './font-metrics';
+import { planPages } from './plan';
+import { missingCharacters, renderInvoicePdf, type InstalledFont, type InstalledFontLookup } from './render';
+import { entryRow, itemRow, projectRows, sampleDocument } from './sample-document';
+import { testTypefaces } from './test-typefaces';
+
+const folder = mkdtempSync(join(tmpdir(), 'ombravel-invoice-pdf-'));
+const fixture = (name: string) => fileURLToPath(new URL(`./fixtures/${name}`, import.meta.url));
+const droidPath = '/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf';
+const dejaVuPath = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
+const droid: InstalledFont = { bytes: readFileSync(droidPath) };
+
+let written = 0;
+
+/** Renders the document and writes the file; returns its path and bytes. */
+async function render(document: InvoiceDocument, options: { paper?: 'letter' | 'a4'; lookup?: InstalledFontLookup } = {}) {
+  const bytes = await renderInvoicePdf(document, options.paper ?? 'letter', testTypefaces(), options.lookup);
+  const path = join(folder, `invoice-${++written}.pdf`);
+  writeFileSync(path, bytes);
+  return { path, bytes };
+}
+
+function run(tool: string, ...args: string[]): string {
+  return execFileSync(tool, args, { encoding: 'utf8' });
+}
+
+/** qpdf's verdict: its exit status is 0 only for a file without errors or warnings. */
+function qpdfCheck(path: string): number {
+  return spawnSync('qpdf', ['--check', path]).status ?? -1;
+}
+
+/** pdffonts' table as [name, embedded] pairs. */
+function fonts(path: string): [string, string][] {
+  return run('pdffonts', path)
+    .split('\n')
+    .slice(2)
+    .filter(Boolean)
+    .map((line) => {
+      const columns = line.trim().split(/\s+/);
+      return [columns[0], columns.at(-5)!];
+    });
+}
+
+function info(path: string): Record<string, string> {
+  return Object.fromEntries(
+    run('pdfinfo', path)
+      .split('\n')
+      .filter(Boolean)
+      .map((line) => [line.slice(0, line.indexOf(':')), line.slice(line.indexOf(':') + 1).trim()]),
+  );
+}
+
+const text = (path: string) => run('pdftotext', '-enc', 'UTF-8', path, '-');
+
+function withClient(name: string, changes: Partial<InvoiceDocument> = {}): InvoiceDocument {
+  const document = sampleDocument(changes);
+  return { ...document, billTo: { ...document.billTo, name } };
+}
+
+describe('invoice files', () => {
+  it.each<[Typeface, number]>([
+    ['system', 3],
+    ['serif', 3],
+    ['rounded', 4],
+    ['mono', 3],
+  ])('%s: a valid file with every font embedded and every text findable', async (typeface, fontCount) => {
+    const template = makeTemplate('t', 'T', { typeface, footer: 'Thank you for your business' });
+    // Nunito has no Greek: the Greek name is drawn in the sans-serif family's semibold.
+    const { path } = await render(withClient('Acme Ελλάς', { template, total: '$1,234.56', notes: 'Paid in full', terms: 'Net 14' }));
+    expect(qpdfCheck(path)).toBe(0);
+    expect(fonts(path)).toHaveLength(fontCount);
+    expect(fonts(path).every(([, embedded]) => embedded === 'yes')).toBe(true);
+    const printed = text(path);
+    for (const expected of ['INV-2025-007', 'Acme Ελλάς', '$1,234.56', 'Thank you for your business', 'Page 1 of 1', 'Paid in full', 'Net 14']) {
+      expect(printed).toContain(expected);
+    }
+  });
+
+  it('has its document information, and the paper size of the profile', async () => {
+    const template = makeTemplate('f', 'Formal', { title: ' Tax Invoice ' });
+    const { path } = await render(sampleDocument({ template, business: { ...sampleDocument().business, name: ' Studio Nord ' } }), { paper: 'a4' });
+    expect(info(path)).toMatchObject({
+      Title: 'Tax Invoice INV-2025-007',
+      Author: 'Studio Nord',
+      Creator: 'Ombravel',
+      Producer: 'Ombravel',
+      Pages: '1',
+      'Page size': '595 x 842 pts (A4)',
+    });
+    const unnamed = await render(sampleDocument({ business: { ...sampleDocument().business, name: '' } }));
+    expect(info(unnamed.path).Author).toBeUndefined();
+  });
+
+  it('page 1 of a fixed invoice looks like the reviewed picture', async () => {
+    const document = sampleDocument({
+      // As many rows as leave the totals and closing blocks on the first page.
+      rows: [...projectRows(1, 2), itemRow('Hosting, March')],
+      logo: readFileSync(fixture('logo.png')),
+      reference: 'PO-4471',
+      notes: 'Thank you for the pleasant collaboration.',
+      discountLabel: 'Discount (10%)',
+      discount: '−$41.45',
+      taxLabel: 'VAT (8.25%)',
+      tax: '$30.78',
+      total: '$403.83',
+      template: makeTemplate('modern', 'Modern', { accentHex: '#6C5CE7', footer: 'Thank you for your business' }),
+    });
+    const { path } = await render(document);
+    const picture = join(folder, 'page');
+    run('pdftoppm', '-r', '72', '-f', '1', '-l', '1', '-singlefile', '-png', path, picture);
+    const reference = fixture('invoice-page-1.png');
+    if (process.env.OMBRAVEL_UPDATE_PICTURES) writeFileSync(reference, readFileSync(`${picture}.png`));
+    expect(existsSync(reference)).toBe(true);
+    // ImageMagick counts the pixels that differ by more than the fuzz; a moved or missing line of text is hundreds.
+    const compared = spawnSync('compare', ['-metric', 'AE', '-fuzz', '20%', reference, `${picture}.png`, 'null:'], { encoding: 'utf8' });
+    expect(compared.status, compared.stderr).not.toBe(2);
+    expect(Number(compared.stderr.trim())).toBeLessThan(50);
+  });
+});
+
+describe('characters the typefaces lack', () => {
+  it('a Japanese client name is printed from the computer’s font, subset to its characters', async () => {
+    const document = withClient('株式会社テスト');
+    const lookup = vi.fn(async () => droid);
+    const printed = await render(document, { lookup });
+    const latin = await render(withClient('Kabushiki-gaisha Tesuto'));
+    expect(lookup).toHaveBeenCalledWith('株式会社テスト');
+    expect(missingCharacters(printed.bytes)).toBe('');
+    expect(text(printed.path)).toContain('株式会社テスト');
+    expect(fonts(printed.path).map(([name]) => name.replace(/-\d+$/, ''))).toEqual(expect.arrayContaining(['DroidSansFallback']));
+    expect(qpdfCheck(printed.path)).toBe(0);
+    expect(printed.bytes.length - latin.bytes.length).toBeLessThan(1_000_000);
+  });
+
+  it.each([
+    ['no lookup', undefined],
+    ['a lookup that finds nothing', async () => undefined],
+  ])('with %s the characters are reported as missing, each once', async (_, lookup) => {
+    const { bytes, path } = await render(withClient('株式会社テスト', { notes: '株式' }), { lookup });
+    expect(missingCharacters(bytes)).toBe('株式会社テスト');
+    expect(qpdfCheck(path)).toBe(0);
+  });
+
+  it('takes the face of a collection that fontconfig names', async () => {
+    const collection = fontCollection([readFileSync(dejaVuPath), readFileSync(droidPath)]);
+    const lookup = async () => ({ bytes: collection, postscriptName: collectionFaceName(collection, 1) });
+    const { bytes, path } = await render(withClient('北京'), { lookup });
+    expect(missingCharacters(bytes)).toBe('');
+    expect(text(path)).toContain('北京');
+    expect(qpdfCheck(path)).toBe(0);
+  });
+
+  it('never borrows right-to-left letters, which would print reversed and unjoined, and keeps reporting them', async () => {
+    const lookup = vi.fn(async (characters: string) => (/[株]/.test(characters) ? droid : { bytes: readFileSync(dejaVuPath) }));
+    const { bytes, path } = await render(withClient('שלום مرحبا 株'), { lookup });
+    expect(lookup.mock.calls).toEqual([['株']]);
+    expect(missingCharacters(bytes)).toBe('שלוםمرحبا');
+    expect(fonts(path).map(([name]) => name)).not.toEqual(expect.arrayContaining([expect.stringContaining('DejaVu')]));
+  });
+
+  it('looks again for what the first font found lacks', async () => {
+    const lookup = vi.fn(async (characters: string) => ({ bytes: readFileSync(characters.startsWith('株') ? droidPath : dejaVuPath) }));
+    const { bytes } = await render(withClient('株 ☯'), { lookup });
+    expect(lookup.mock.calls).toEqual([['株☯'], ['☯']]);
+    expect(missingCharacters(bytes)).toBe('');
+  });
+});
+
+describe('bad input never breaks the file', () => {
+  const png = readFileSync(fixture('logo.png'));
+  const hugeLogo = execFileSync('convert', ['-size', '6000x6000', 'xc:#2F6FDB', 'png:-']);
+
+  it.each<[string, Partial<InvoiceDocument>, string]>([
+    ['a logo that is neither PNG nor JPEG', { logo: new TextEncoder().encode('GIF89a, or so it says') }, ''],
+    ['a truncated PNG logo', { logo: png.subarray(0, png.length / 2) }, ''],
+    ['a logo of 6000 × 6000 pixels', { logo: hugeLogo }, ''],
+    ['600 characters of notes in one word', { notes: 'x'.repeat(600), rows: [entryRow('y'.repeat(600))] }, ''],
+    ['emoji', { notes: 'Great work 🎉👍', rows: [entryRow('Launch 🚀')] }, '🚀🎉👍'],
+    ['a lone surrogate', { notes: 'Broken \uD800 text', reference: '\uDC00' }, '\uD800\uDC00'],
+    ['a client name of 200 characters', { billTo: { name: 'Acme '.repeat(40), address: '', email: '', taxID: '' } }, ''],
+    ['500 entry rows', { rows: projectRows(50, 9) }, ''],
+  ])('%s', async (_, changes, missing) => {
+    const document = sampleDocument(changes);
+    const { bytes, path } = await render(document);
+    expect(qpdfCheck(path)).toBe(0);
+    expect(info(path).Pages).toBe(String(planPages(document).length));
+    expect(missingCharacters(bytes)).toBe(missing);
+    expect(text(path)).toContain('Page 1 of');
+  }, 20_000);
+});
+
+/** A TrueType collection of the fonts, in the layout of the OpenType specification. */
+function fontCollection(faces: Uint8Array[]): Uint8Array {
+  const directories = faces.map((face) => {
+    const view = new DataView(face.buffer, face.byteOffset, face.byteLength);
+    const tables = Array.from({ length: view.getUint16(4) }, (_, index) => {
+      const record = 12 + index * 16;
+      return { record, offset: view.getUint32(record + 8), length: view.getUint32(record + 12) };
+    });
+    return { face, tables, size: 12 + tables.length * 16 };
+  });
+  const header = 12 + faces.length * 4;
+  let end = header + directories.reduce((sum, directory) => sum + directory.size, 0);
+  const placed = directories.map((directory) =>
+    directory.tables.map((table) => {
+      const at = end;
+      end += (table.length + 3) & ~3;
+      return at;
+    }),
+  );
+  const out = new Uint8Array(end);
+  const view = new DataView(out.buffer);
+  out.set(new TextEncoder().encode('ttcf'));
+  view.setUint32(4, 0x00010000);
+  view.setUint32(8, faces.length);
+  let directoryAt = header;
+  directories.forEach((directory, index) => {
+    view.setUint32(12 + index * 4, directoryAt);
+    out.set(directory.face.subarray(0, directory.size), directoryAt);
+    directory.tables.forEach((table, tableIndex) => {
+      view.setUint32(directoryAt + table.record + 8, placed[index][tableIndex]);
+      out.set(directory.face.subarray(table.offset, table.offset + table.length), placed[index][tableIndex]);
+    });
+    directoryAt += directory.size;
+  });
+  return out;
+}

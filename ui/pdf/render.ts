@@ -1,0 +1,167 @@
+// The invoice as the bytes of a PDF file: the typeface embedded whole (the sans-serif
+// family too when the typeface lacks characters), fonts of the computer subset to what
+// neither family has, the logo, the document information, and the planned pages.
+
+import fontkit from '@cantoo/fontkit';
+import { PDFDocument, rgb, type PDFFont, type PDFImage, type PDFPage } from '@cantoo/pdf-lib';
+import { fontWeights, typefaceKey, type FontWeight, type TypefaceFiles } from '../core/invoices/templates';
+import type { PaperSize } from '../core/locale';
+import type { Typeface } from '../core/store-types';
+import { documentTexts, mayBorrow, uncoveredCharacters } from './characters';
+import type { InvoiceDocument } from './document';
+import { FontMetrics, type Features } from './font-metrics';
+import { PAPER, drawPage, type LogoSize } from './layout';
+import { PageWriter, type Canvas, type Colour, type Face, type Typeset, type Weight } from './page-writer';
+import { planPages } from './plan';
+
+/** A font file of the computer; in a collection, the face's PostScript name. */
+export interface InstalledFont {
+  bytes: Uint8Array;
+  postscriptName?: string;
+}
+
+/** Finds a font of the computer that has at least one of the characters, if there is one. */
+export type InstalledFontLookup = (characters: string) => Promise<InstalledFont | undefined>;
+
+class PdfFace implements Face {
+  readonly font: PDFFont;
+  readonly #metrics: FontMetrics;
+
+  constructor(font: PDFFont, metrics: FontMetrics) {
+    this.font = font;
+    this.#metrics = metrics;
+  }
+
+  has(codePoint: number): boolean {
+    return this.#metrics.has(codePoint);
+  }
+
+  widthOf(text: string, size: number): number {
+    return this.#metrics.widthOf(text, size);
+  }
+}
+
+class PdfCanvas implements Canvas<PdfFace> {
+  readonly width: number;
+  readonly height: number;
+  readonly #page: PDFPage;
+  readonly #logo: PDFImage | undefined;
+
+  constructor(page: PDFPage, logo: PDFImage | undefined) {
+    this.#page = page;
+    this.#logo = logo;
+    ({ width: this.width, height: this.height } = page.getSize());
+  }
+
+  drawText(text: string, x: number, baseline: number, face: PdfFace, size: number, colour: Colour): void {
+    this.#page.drawText(text, { x, y: baseline, font: face.font, size, color: rgb(...colour) });
+  }
+
+  fillRect(x: number, bottom: number, width: number, height: number, colour: Colour): void {
+    this.#page.drawRectangle({ x, y: bottom, width, height, color: rgb(...colour), borderWidth: 0 });
+  }
+
+  drawLogo(x: number, bottom: number, width: number, height: number): void {
+    if (this.#logo) this.#page.drawImage(this.#logo, { x, y: bottom, width, height });
+  }
+}
+
+const WEIGHTS: Record<Weight, FontWeight> = { regular: fontWeights[0], semibold: fontWeights[1], bold: fontWeights[2] };
+
+// JetBrains Mono joins "=>" or "!=" into one glyph of another width; the invoice prints them as typed.
+function featuresOf(typeface: Typeface): Features | undefined {
+  return typeface === 'mono' ? { calt: false } : undefined;
+}
+
+async function embedWhole(pdf: PDFDocument, bytes: Uint8Array, features: Features | undefined): Promise<PdfFace> {
+  const font = await pdf.embedFont(bytes, { subset: false, features: features && { ...features } });
+  return new PdfFace(font, FontMetrics.for(bytes, undefined, features));
+}
+
+async function embedFamily(pdf: PDFDocument, files: TypefaceFiles, typeface: Typeface): Promise<Record<Weight, PdfFace>> {
+  const features = featuresOf(typeface);
+  const [regular, semibold, bold] = await Promise.all(
+    (['regular', 'semibold', 'bold'] as const).map((weight) => embedWhole(pdf, files[typeface][WEIGHTS[weight]], features)),
+  );
+  return { regular, semibold, bold };
+}
+
+/**
+ * Embeds fonts of the computer, subset to the glyphs drawn, for the characters both families
+ * lack, one lookup after another while each finds something new. Returns the faces and
+ * what stays missing.
+ */
+async function embedInstalled(pdf: PDFDocument, missing: string[], lookup: InstalledFontLookup | undefined): Promise<{ faces: PdfFace[]; missing: string[] }> {
+  const faces: PdfFace[] = [];
+  let wanted = missing.filter(mayBorrow);
+  while (lookup && wanted.length > 0) {
+    const found = await lookup(wanted.join(''));
+    if (!found) break;
+    const metrics = FontMetrics.for(found.bytes, found.postscriptName);
+    const covered = wanted.filter((character) => metrics.has(character.codePointAt(0)!));
+    if (covered.length === 0) break;
+    const font = await pdf.embedFont(found.bytes, { subset: true, postscriptName: found.postscriptName });
+    faces.push(new PdfFace(font, metrics));
+    wanted = wanted.filter((character) => !covered.includes(character));
+  }
+  const printed = (character: string) => faces.some((face) => face.has(character.codePointAt(0)!));
+  return { faces, missing: missing.filter((character) => !printed(character)) };
+}
+
+async function embedLogo(pdf: PDFDocument, bytes: Uint8Array | undefined): Promise<PDFImage | undefined> {
+  if (!bytes) return undefined;
+  try {
+    return await pdf.embedPng(bytes);
+  } catch {
+    try {
+      return await pdf.embedJpg(bytes);
+    } catch {
+      return undefined;
+    }
+  }
+}
+
+function setInformation(pdf: PDFDocument, document: InvoiceDocument): void {
+  pdf.setTitle(`${document.template.title.trim() || 'Invoice'} ${document.number}`);
+  const author = document.business.name.trim();
+  if (author) pdf.setAuthor(author);
+  pdf.setCreator('Ombravel');
+  pdf.setProducer('Ombravel');
+}
+
+const missingByFile = new WeakMap<Uint8Array, string>();
+
+/** The characters of the invoice that no embedded font has, which print as boxes; empty when none. */
+export function missingCharacters(pdf: Uint8Array): string {
+  return missingByFile.get(pdf) ?? '';
+}
+
+/** The PDF of the invoice on the paper; `lookup` finds fonts of the computer for characters the typefaces lack. */
+export async function renderInvoicePdf(
+  document: InvoiceDocument,
+  paper: PaperSize,
+  typefaces: TypefaceFiles,
+  lookup?: InstalledFontLookup,
+): Promise<Uint8Array> {
+  const pdf = await PDFDocument.create();
+  pdf.registerFontkit(fontkit);
+  const typeface = typefaceKey(document.template.typeface);
+  const primary = await embedFamily(pdf, typefaces, typeface);
+  let missing = uncoveredCharacters(documentTexts(document), (codePoint) => primary.regular.has(codePoint));
+  const fallback = missing.length > 0 && typeface !== 'system' ? await embedFamily(pdf, typefaces, 'system') : undefined;
+  if (fallback) missing = missing.filter((character) => !fallback.regular.has(character.codePointAt(0)!));
+  const installed = await embedInstalled(pdf, missing, lookup);
+  const typeset: Typeset<PdfFace> = { primary, fallback, installed: installed.faces };
+  const logo = await embedLogo(pdf, document.logo);
+  setInformation(pdf, document);
+
+  const size = PAPER[paper === 'a4' ? 'a4' : 'letter'];
+  const logoSize: LogoSize | undefined = logo && { width: logo.width, height: logo.height };
+  for (const page of planPages(document)) {
+    const canvas = new PdfCanvas(pdf.addPage([size.width, size.height]), logo);
+    drawPage(new PageWriter(canvas, typeset), document, page, logoSize);
+  }
+  const bytes = await pdf.save();
+  missingByFile.set(bytes, installed.missing.join(''));
+  return bytes;
+}
