@@ -1,14 +1,16 @@
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { makeTemplate } from '../core/invoices/templates';
 import type { InvoiceDocument } from './document';
+import { FontMetrics } from './font-metrics';
 import { accentColour, tableColumns } from './layout';
 import { GREY, LIGHT_GREY } from './page-writer';
-import { recordInvoice, type DrawnText, type RecordingCanvas } from './recording';
+import { recordInvoice, type DrawnText, type RecordingCanvas, type RecordingOptions } from './recording';
 import { entryRow, itemRow, projectRow, projectRows, sampleDocument } from './sample-document';
 import { testTypefaces } from './test-typefaces';
 
-function record(document: InvoiceDocument, paper: 'letter' | 'a4' = 'letter', logo?: { width: number; height: number }) {
-  return recordInvoice(document, testTypefaces(), paper, logo).canvases;
+function record(document: InvoiceDocument, options?: RecordingOptions) {
+  return recordInvoice(document, testTypefaces(), options).canvases;
 }
 
 /** The drawn text that reads exactly `text`; fails when there is none. */
@@ -71,7 +73,7 @@ describe('the worked positions on Letter', () => {
 describe('pages', () => {
   it('a logo, a reference and long notes push the totals onto a page of their own', () => {
     const document = sampleDocument({ rows: projectRows(4, 2), logo: new Uint8Array(1), reference: 'PO-1', notes: 'Notes '.repeat(70) });
-    const [first, second] = record(document, 'letter', { width: 320, height: 88 });
+    const [first, second] = record(document, { logo: { width: 320, height: 88 } });
     expect(first.logos).toEqual([{ x: 48, y: 48, width: 160, height: 44, colour: [0, 0, 0] }]);
     expect(drawn(first, 'Studio Nord').y).toBe(98);
     expect(drawn(first, 'Ref: PO-1').y).toBe(89);
@@ -91,7 +93,7 @@ describe('pages', () => {
   });
 
   it('a small logo is enlarged to the 44-point height', () => {
-    const [page] = record(sampleDocument(), 'letter', { width: 20, height: 20 });
+    const [page] = record(sampleDocument(), { logo: { width: 20, height: 20 } });
     expect(page.logos[0]).toMatchObject({ width: 44, height: 44 });
     expect(drawn(page, 'Studio Nord').y).toBe(98);
   });
@@ -163,6 +165,16 @@ describe('colours and typefaces', () => {
       ['Αθήνα', 'system semibold'],
       [' Київ', 'rounded semibold'],
     ]);
+  });
+
+  it('wraps text printed from the computer’s fonts at its drawn width', () => {
+    const droid = FontMetrics.for(readFileSync('/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf'));
+    const notes = '東京都港区の新しい事務所のためのウェブサイトの設計と開発';
+    const [page] = record(sampleDocument({ rows: [projectRow(), entryRow(notes)] }), { installed: [droid] });
+    const lines = page.joinedTexts().filter((text) => text.x === 150);
+    expect(lines.map((line) => line.text).join('')).toBe(notes);
+    expect(lines.length).toBe(2);
+    for (const line of lines) expect(right(line)).toBeLessThanOrEqual(320);
   });
 
   it('an empty business address still takes one line', () => {

@@ -95,9 +95,15 @@ export function recordingTypeset(files: TypefaceFiles, typeface: string, install
   return { typeset, names };
 }
 
+export interface RecordingOptions {
+  paper?: 'letter' | 'a4';
+  logo?: LogoSize;
+  installed?: FontMetrics[];
+}
+
 /** Lays out every planned page of the document onto recording canvases. */
-export function recordInvoice(document: InvoiceDocument, files: TypefaceFiles, paper: 'letter' | 'a4' = 'letter', logo?: LogoSize) {
-  const { typeset, names } = recordingTypeset(files, document.template.typeface);
+export function recordInvoice(document: InvoiceDocument, files: TypefaceFiles, { paper = 'letter', logo, installed }: RecordingOptions = {}) {
+  const { typeset, names } = recordingTypeset(files, document.template.typeface, installed);
   const pages: DocumentPage[] = planPages(document);
   const canvases = pages.map((page) => {
     const canvas = new RecordingCanvas(PAPER[paper].width, PAPER[paper].height, names);

@@ -5,7 +5,6 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { describe, expect, it, vi } from 'vitest';
 import { makeTemplate } from '../core/invoices/templates';
 import type { Typeface } from '../core/store-types';
@@ -17,7 +16,7 @@ import { entryRow, itemRow, projectRows, sampleDocument } from './sample-documen
 import { testTypefaces } from './test-typefaces';
 
 const folder = mkdtempSync(join(tmpdir(), 'ombravel-invoice-pdf-'));
-const fixture = (name: string) => fileURLToPath(new URL(`./fixtures/${name}`, import.meta.url));
+const fixture = (name: string) => join(import.meta.dirname, 'fixtures', name);
 const droidPath = '/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf';
 const dejaVuPath = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
 const droid: InstalledFont = { bytes: readFileSync(droidPath) };

@@ -1,7 +1,7 @@
 // The invoice typefaces for tests in Node, read from the font packages the build copies them from.
 
 import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { typefaces, type TypefaceFiles } from '../core/invoices/templates';
 
 const packages: Record<string, [folder: string, prefix: string]> = {
@@ -15,7 +15,7 @@ const styles = { 400: '400Regular', 600: '600SemiBold', 700: '700Bold' } as cons
 function fontFile(fileFamily: string, weight: keyof typeof styles): Uint8Array {
   const [folder, prefix] = packages[fileFamily];
   const style = styles[weight];
-  return readFileSync(fileURLToPath(new URL(`../node_modules/@expo-google-fonts/${folder}/${style}/${prefix}_${style}.ttf`, import.meta.url)));
+  return readFileSync(join(import.meta.dirname, `../node_modules/@expo-google-fonts/${folder}/${style}/${prefix}_${style}.ttf`));
 }
 
 let files: TypefaceFiles | undefined;

@@ -1,0 +1,48 @@
+// Loaded into the benchmark's browser page: renders invoices of one and three pages, and one
+// with a Japanese client printed from an installed font, timing each from document to bytes.
+
+import { loadTypefaces } from '../core/invoices/templates';
+import { planPages } from '../pdf/plan';
+import { renderInvoicePdf, type InstalledFontLookup } from '../pdf/render';
+import { projectRows, sampleDocument } from '../pdf/sample-document';
+
+function median(times: number[]): number {
+  const sorted = [...times].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+export interface InvoiceTimes {
+  name: string;
+  pages: number;
+  /** The first render of the case: for the first case it includes fetching and reading the typefaces, for the Japanese one reading the installed font. */
+  first: number;
+  /** The median of later renders, fonts already loaded. */
+  warm: number;
+  bytes: number;
+}
+
+async function timed(render: () => Promise<Uint8Array>): Promise<{ took: number; bytes: number }> {
+  const began = performance.now();
+  const bytes = await render();
+  return { took: performance.now() - began, bytes: bytes.length };
+}
+
+/** `cjkFont` is the address of a font file with Japanese, served beside the page. */
+export async function renderTimes(runs: number, cjkFont: string): Promise<InvoiceTimes[]> {
+  const fontBytes = fetch(cjkFont).then(async (response) => new Uint8Array(await response.arrayBuffer()));
+  const lookup: InstalledFontLookup = async () => ({ bytes: await fontBytes });
+  const cases = [
+    { name: 'Short invoice', document: sampleDocument({ rows: projectRows(3, 3) }), lookup: undefined },
+    { name: 'Long invoice', document: sampleDocument({ rows: projectRows(8, 8) }), lookup: undefined },
+    { name: 'Japanese client', document: { ...sampleDocument({ rows: projectRows(3, 3) }), billTo: { name: '株式会社テスト', address: '東京都港区1-2-3', email: '', taxID: '' } }, lookup },
+  ];
+  const results: InvoiceTimes[] = [];
+  for (const { name, document, lookup } of cases) {
+    const render = async () => renderInvoicePdf(document, 'letter', await loadTypefaces(), lookup);
+    const first = await timed(render);
+    const warm: number[] = [];
+    for (let run = 0; run < runs; run++) warm.push((await timed(render)).took);
+    results.push({ name, pages: planPages(document).length, first: first.took, warm: median(warm), bytes: first.bytes });
+  }
+  return results;
+}

@@ -1,0 +1,100 @@
+// @vitest-environment jsdom
+import { readFileSync } from 'node:fs';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { at, entry, workStore } from '../core/fixtures/work-store';
+import { toByteArray } from '../core/host';
+import { createInvoice } from '../core/invoices/lifecycle';
+import { typefaces } from '../core/invoices/templates';
+import { testTypefaces } from './test-typefaces';
+
+const droidPath = '/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf';
+
+/** The program's host: a logo, the computer's fonts as fontconfig would name them, and a record of the commands. */
+function installHost(options: { logo?: Uint8Array | null; fonts?: Record<string, { path: string; index: number } | null> } = {}) {
+  const calls: string[] = [];
+  async function answer(message: string): Promise<unknown> {
+    const { command, args } = JSON.parse(message);
+    calls.push(command === 'system_font_for' ? `${command} ${args.text}` : command === 'read_file' ? `${command} ${args.path}` : command);
+    if (command === 'read_logo') return options.logo ? toByteArray(options.logo) : null;
+    if (command === 'system_font_for') return options.fonts?.[args.text] ?? null;
+    if (command === 'read_file') return toByteArray(readFileSync(args.path));
+    throw new Error(`Unknown command ${command}`);
+  }
+  window.__ombravel = { label: 'main' };
+  window.webkit = { messageHandlers: { ombravel: { postMessage: answer } } };
+  return calls;
+}
+
+let modules: typeof import('./invoice-pdf');
+
+beforeEach(async () => {
+  vi.resetModules();
+  modules = await import('./invoice-pdf');
+});
+
+afterEach(() => {
+  delete window.__ombravel;
+  delete window.webkit;
+  vi.unstubAllGlobals();
+});
+
+describe('cachedLogo', () => {
+  it('reads the logo once until it is forgotten', async () => {
+    const calls = installHost({ logo: new Uint8Array([137, 80]) });
+    expect(await modules.cachedLogo()).toEqual(new Uint8Array([137, 80]));
+    await modules.cachedLogo();
+    modules.forgetLogo();
+    await modules.cachedLogo();
+    expect(calls).toEqual(['read_logo', 'read_logo']);
+  });
+
+  it('is nothing without a logo, and outside the program', async () => {
+    installHost({ logo: null });
+    expect(await modules.cachedLogo()).toBeUndefined();
+    delete window.webkit;
+    modules.forgetLogo();
+    expect(await modules.cachedLogo()).toBeUndefined();
+  });
+});
+
+describe('installedFontFor', () => {
+  it('reads each font file once, and asks once for the same characters', async () => {
+    const droid = { path: droidPath, index: 0 };
+    const calls = installHost({ fonts: { 株: droid, 北京: droid } });
+    const first = await modules.installedFontFor('株');
+    await modules.installedFontFor('株');
+    const second = await modules.installedFontFor('北京');
+    expect([first!.bytes.length, first!.postscriptName]).toEqual([readFileSync(droidPath).length, undefined]);
+    expect(second!.bytes).toBe(first!.bytes);
+    expect(calls).toEqual(['system_font_for 株', `read_file ${droidPath}`, 'system_font_for 北京']);
+    expect(await modules.installedFontFor('☯')).toBeUndefined();
+  });
+
+  it('answers nothing when the file cannot be read, so that the invoice still renders', async () => {
+    installHost({ fonts: { 株: { path: '/nonexistent/font.ttf', index: 0 } } });
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    expect(await modules.installedFontFor('株')).toBeUndefined();
+  });
+});
+
+describe('invoicePdfFor', () => {
+  it('prints a Japanese client from the computer’s font, with the profile’s paper', async () => {
+    const files = testTypefaces();
+    vi.stubGlobal('fetch', async (path: string) => {
+      const [, fileFamily, weight] = /\/fonts\/(\w+)-(\d+)\.ttf/.exec(path)!;
+      const typeface = typefaces.find((candidate) => candidate.fileFamily === fileFamily)!.typeface;
+      return new Response(files[typeface][Number(weight) as 400]);
+    });
+    installHost({ fonts: { 株式会社テスト: { path: droidPath, index: 0 } } });
+    const store = workStore();
+    store.clients[0].name = '株式会社テスト';
+    store.profile.paperSize = 'a4';
+    store.entries = [entry('web', '2026-03-10T09:00', '2026-03-10T10:00')];
+    const invoice = createInvoice(store, { clientId: 'acme', from: at('2026-03-01T00:00'), to: at('2026-04-01T00:00'), taxBasisPoints: 0 });
+    const pdf = await modules.invoicePdfFor(store, invoice);
+    const { missingCharacters } = await import('./render');
+    expect(missingCharacters(pdf)).toBe('');
+    const { PDFDocument } = await import('@cantoo/pdf-lib');
+    expect((await PDFDocument.load(pdf)).getPage(0).getSize()).toEqual({ width: 595, height: 842 });
+  });
+});
