@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "lib/commands.h"
@@ -36,13 +37,22 @@ TEST(SystemFonts, FindsNothingForCharactersNoFontHas) {
   EXPECT_FALSE(findSystemFont("\xED\xA0\x80"));      // a lone surrogate, not a character
 }
 
-TEST(SystemFonts, AnswersTheCommandWithPathAndFace) {
+TEST(SystemFonts, AnswersWithPathFaceAndTheBytesOfFilesNotYetKnown) {
   CommandRouter router;
   registerSystemFontCommands(router);
-  const auto found = router.dispatch("main", R"({"command":"system_font_for","args":{"text":"株"}})");
-  ASSERT_TRUE(found.ok()) << found.error();
-  EXPECT_EQ(found.value(), Json({{"path", kDroidFallback}, {"index", 0}}));
-  const auto none = router.dispatch("main", R"({"command":"system_font_for","args":{"text":"\udb80\udc00"}})");
+  const auto first = router.dispatch("main", R"({"command":"system_font_for","args":{"text":"株","known":[]}})");
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(first.value()["path"], kDroidFallback);
+  EXPECT_EQ(first.value()["index"], 0);
+  EXPECT_EQ(first.value()["bytes"].size(), std::filesystem::file_size(kDroidFallback));
+  EXPECT_EQ(first.value()["bytes"][0], 0);  // a TrueType file starts 00 01 00 00
+  EXPECT_EQ(first.value()["bytes"][1], 1);
+
+  const auto again = router.dispatch("main", R"({"command":"system_font_for","args":{"text":"式","known":[")" + kDroidFallback + R"("]}})");
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(again.value(), Json({{"path", kDroidFallback}, {"index", 0}, {"bytes", nullptr}}));
+
+  const auto none = router.dispatch("main", R"({"command":"system_font_for","args":{"text":"\udb80\udc00","known":[]}})");
   ASSERT_TRUE(none.ok()) << none.error();
   EXPECT_TRUE(none.value().is_null());
 }

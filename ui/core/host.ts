@@ -27,8 +27,11 @@ export interface HostCommands {
   dialog_save: { args: FileDialogArgs; result: string | null };
   read_file: { args: { path: string }; result: ByteArray };
   write_file: { args: { path: string; bytes: ByteArray }; result: null };
-  /** A font file of the computer that has the most of the characters (in a collection, the face's index); null when none has any. */
-  system_font_for: { args: { text: string }; result: { path: string; index: number } | null };
+  /**
+   * The font file of the computer with the most of the characters (in a collection, the face's
+   * index) and its bytes, or null bytes for a path in `known`; null when no font has any of them.
+   */
+  system_font_for: { args: { text: string; known: string[] }; result: { path: string; index: number; bytes: ByteArray | null } | null };
   window_hide: { args: Record<string, never>; result: null };
   show_main: { args: Record<string, never>; result: null };
   set_nudge: { args: { nudge: string | null; badge: boolean }; result: null };

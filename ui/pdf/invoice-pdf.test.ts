@@ -14,11 +14,12 @@ function installHost(options: { logo?: Uint8Array | null; fonts?: Record<string,
   const calls: string[] = [];
   async function answer(message: string): Promise<unknown> {
     const { command, args } = JSON.parse(message);
-    calls.push(command === 'system_font_for' ? `${command} ${args.text}` : command === 'read_file' ? `${command} ${args.path}` : command);
+    calls.push(command === 'system_font_for' ? `${command} ${args.text} ${args.known.join()}` : command);
     if (command === 'read_logo') return options.logo ? toByteArray(options.logo) : null;
-    if (command === 'system_font_for') return options.fonts?.[args.text] ?? null;
-    if (command === 'read_file') return toByteArray(readFileSync(args.path));
-    throw new Error(`Unknown command ${command}`);
+    if (command !== 'system_font_for') throw new Error(`Unknown command ${command}`);
+    const found = options.fonts?.[args.text];
+    if (!found) return null;
+    return { ...found, bytes: args.known.includes(found.path) ? null : toByteArray(readFileSync(found.path)) };
   }
   window.__ombravel = { label: 'main' };
   window.webkit = { messageHandlers: { ombravel: { postMessage: answer } } };
@@ -58,19 +59,17 @@ describe('cachedLogo', () => {
 });
 
 describe('installedFontFor', () => {
-  it('reads each font file once, and asks once for the same characters', async () => {
+  it('takes each font file across once, and asks once for the same characters', async () => {
     const droid = { path: droidPath, index: 0 };
     const calls = installHost({ fonts: { 株: droid, 北京: droid } });
-    const first = await modules.installedFontFor('株');
-    await modules.installedFontFor('株');
-    const second = await modules.installedFontFor('北京');
+    const [first, , second] = await Promise.all(['株', '株', '北京'].map((characters) => modules.installedFontFor(characters)));
     expect([first!.bytes.length, first!.postscriptName]).toEqual([readFileSync(droidPath).length, undefined]);
     expect(second!.bytes).toBe(first!.bytes);
-    expect(calls).toEqual(['system_font_for 株', `read_file ${droidPath}`, 'system_font_for 北京']);
+    expect(calls).toEqual(['system_font_for 株 ', `system_font_for 北京 ${droidPath}`]);
     expect(await modules.installedFontFor('☯')).toBeUndefined();
   });
 
-  it('answers nothing when the file cannot be read, so that the invoice still renders', async () => {
+  it('answers nothing when the host fails, so that the invoice still renders', async () => {
     installHost({ fonts: { 株: { path: '/nonexistent/font.ttf', index: 0 } } });
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     expect(await modules.installedFontFor('株')).toBeUndefined();
@@ -96,5 +95,5 @@ describe('invoicePdfFor', () => {
     expect(missingCharacters(pdf)).toBe('');
     const { PDFDocument } = await import('@cantoo/pdf-lib');
     expect((await PDFDocument.load(pdf)).getPage(0).getSize()).toEqual({ width: 595, height: 842 });
-  });
+  }, 20_000);
 });

@@ -28,29 +28,22 @@ export function forgetLogo(): void {
   logo = undefined;
 }
 
-// Font files are large (a CJK font has 5 to 20 MB) and cross the channel slowly, so each is
-// read once; answers are kept by the characters asked for, as invoices are rendered again and again.
-const fontFiles = new Map<string, Promise<Uint8Array>>();
+// Font files are large (a CJK font has 5 to 20 MB) and cross the channel slowly, so each
+// crosses once: the host is told which files are held already. Answers are kept by the
+// characters asked for, as invoices are rendered again and again.
+const fontFiles = new Map<string, Uint8Array>();
 const answers = new Map<string, Promise<InstalledFont | undefined>>();
-
-function fontFile(path: string): Promise<Uint8Array> {
-  let file = fontFiles.get(path);
-  if (!file) {
-    file = invoke('read_file', { path }).then(fromByteArray);
-    fontFiles.set(path, file);
-    file.catch(() => fontFiles.delete(path));
-  }
-  return file;
-}
+let lastQuestion: Promise<unknown> = Promise.resolve();
 
 // A font that cannot be found or read must not stop an invoice from being filed: it then
 // prints as without the computer's fonts, and the characters are reported as missing.
 async function askHost(characters: string): Promise<InstalledFont | undefined> {
   try {
-    const found = await invoke('system_font_for', { text: characters });
+    const found = await invoke('system_font_for', { text: characters, known: [...fontFiles.keys()] });
     if (!found) return undefined;
-    const bytes = await fontFile(found.path);
-    return { bytes, postscriptName: collectionFaceName(bytes, found.index) };
+    if (found.bytes) fontFiles.set(found.path, fromByteArray(found.bytes));
+    const bytes = fontFiles.get(found.path);
+    return bytes && { bytes, postscriptName: collectionFaceName(bytes, found.index) };
   } catch (failure) {
     console.warn('No font of the computer for', characters, failure);
     return undefined;
@@ -61,7 +54,9 @@ async function askHost(characters: string): Promise<InstalledFont | undefined> {
 export function installedFontFor(characters: string): Promise<InstalledFont | undefined> {
   let answer = answers.get(characters);
   if (!answer) {
-    answer = askHost(characters);
+    // One question at a time, so that a file still on its way is not asked for again.
+    answer = lastQuestion.then(() => askHost(characters));
+    lastQuestion = answer;
     answers.set(characters, answer);
   }
   return answer;
