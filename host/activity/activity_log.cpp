@@ -219,7 +219,8 @@ Status ActivityLog::append(const std::vector<ActivitySpan>& spans, double nowMs)
       auto day = loadForAppend(date);
       if (!day.ok()) return Status::failure(day.error());
       mergeInto(day.value(), piece);
-      Status written = platform::writeFileAtomic(dayFile(date, ".json"), asBytes(dayFileText(day.value())));
+      const fs::path file = dayFile(date, ".json");
+      Status written = platform::onFile(file, platform::writeFileAtomic(file, asBytes(dayFileText(day.value()))));
       if (!written.ok()) return written;
     }
   }

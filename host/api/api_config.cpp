@@ -44,7 +44,8 @@ ApiConfig loadApiConfig(const std::filesystem::path& dataDir) {
 }
 
 Status saveApiConfig(const std::filesystem::path& dataDir, const ApiConfig& config) {
-  return platform::writeFileAtomic(configPath(dataDir), asBytes(apiConfigText(config)), platform::FileAccess::OwnerOnly);
+  const auto path = configPath(dataDir);
+  return platform::onFile(path, platform::writeFileAtomic(path, asBytes(apiConfigText(config)), platform::FileAccess::OwnerOnly));
 }
 
 Result<std::string> newToken() {

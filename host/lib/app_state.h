@@ -43,6 +43,10 @@ struct StoreState {
   std::optional<std::string> text;
   /** Revision of the store since this process started. */
   std::uint64_t rev = 0;
+  /** The day and reason of the last daily copy that failed and was told about. */
+  std::string reportedBackupFailure;
+  /** What to tell the user about a failed daily copy, until it is told. */
+  std::optional<std::string> backupNotice;
 };
 
 struct AppState {

@@ -58,7 +58,9 @@ std::optional<Bytes> readLogo(const fs::path& dataDir) {
   return std::move(bytes).value();
 }
 
-Status saveLogo(const fs::path& dataDir, ByteView bytes) { return platform::writeFileAtomic(logoPath(dataDir), bytes); }
+Status saveLogo(const fs::path& dataDir, ByteView bytes) {
+  return platform::onFile(logoPath(dataDir), platform::writeFileAtomic(logoPath(dataDir), bytes));
+}
 
 void removeLogo(const fs::path& dataDir) { platform::removeFile(logoPath(dataDir)); }
 
@@ -66,7 +68,7 @@ Result<std::string> fileInvoice(const fs::path& dataDir, std::string_view name, 
   const fs::path path = dataDir / "Invoices" / (sanitizeInvoiceName(name) + ".pdf");
   // An issued invoice keeps the PDF filed at issue, byte for byte.
   if (!overwrite && platform::canStat(path)) return pathText(path);
-  Status written = platform::writeFileAtomic(path, bytes);
+  Status written = platform::onFile(path, platform::writeFileAtomic(path, bytes));
   if (!written.ok()) return Result<std::string>::failure(written.error());
   return pathText(path);
 }
@@ -76,7 +78,7 @@ Result<Bytes> readUserFile(const fs::path& path) {
   return platform::readFile(path);
 }
 
-Status writeUserFile(const fs::path& path, ByteView bytes) { return platform::writeFile(path, bytes); }
+Status writeUserFile(const fs::path& path, ByteView bytes) { return platform::onFile(path, platform::writeFile(path, bytes)); }
 
 std::string pathText(const fs::path& path) { return utf8::repaired(path.native()); }
 

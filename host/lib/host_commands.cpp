@@ -34,6 +34,7 @@ void registerStoreCommands(CommandRouter& router, AppState& state, Shell& shell,
     if (!rev.ok()) return Result<Json>::failure(rev.error());
     refreshTray(state, tray, nowMs());
     shell.emit("store-changed", std::string(call.window));
+    if (const auto notice = takeBackupNotice(state)) shell.emit("backup-failed", *notice, "main");
     return Json(rev.value());
   });
 }

@@ -15,4 +15,7 @@ bool isValidUtf8(std::string_view text);
  */
 std::optional<std::string> jsonSyntaxError(std::string_view text);
 
+/** How deeply arrays and objects nest in the JSON text (0 for a plain value); stops counting past `limit`. */
+std::size_t nestingDepth(std::string_view json, std::size_t limit);
+
 }  // namespace ombravel

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "lib/json_check.h"
@@ -61,7 +62,7 @@ bool isDatedCopy(std::string_view name) {
 
 Result<std::string> readStoreFile(const fs::path& path) {
   auto bytes = platform::readFile(path);
-  if (!bytes.ok()) return Result<std::string>::failure(bytes.error());
+  if (!bytes.ok()) return Result<std::string>::failure(path.string() + ": " + bytes.error());
   std::string text(bytes.value().begin(), bytes.value().end());
   if (!isValidUtf8(text)) return Result<std::string>::failure(std::string(kStoreNotUtf8));
   return text;
@@ -83,7 +84,11 @@ Result<std::string> cachedText(AppState& state, StoreState& store) {
     }
   }
   // Text that is not JSON is handed over uncached, so a repaired file is read again.
-  if (text.empty() || !jsonSyntaxError(text)) store.text = text;
+  const bool readable = text.empty() || !jsonSyntaxError(text);
+  if (readable && nestingDepth(text, kDeepestNesting) > kDeepestNesting) {
+    return Result<std::string>::failure(std::string(kStoreNestedTooDeeply));
+  }
+  if (readable) store.text = text;
   state.trayStatus.set(readTrayStatus(text));
   return text;
 }
@@ -105,16 +110,26 @@ Result<LoadedStore> loadStore(AppState& state) {
 Result<std::uint64_t> setStore(AppState& state, std::string_view json, std::uint64_t baseRev) {
   using Revision = Result<std::uint64_t>;
   // Reading the text needs no shared state, so a large one is read before taking the lock.
-  const auto syntaxError = jsonSyntaxError(json);
+  auto syntaxError = jsonSyntaxError(json);
+  if (!syntaxError && nestingDepth(json, kDeepestNesting) > kDeepestNesting) syntaxError = std::string(kNestedTooDeeply);
   const auto trayStatus = syntaxError ? std::nullopt : readTrayStatus(json);
   // Check, write, count and cache as one step: no other save or load sees half of it.
   return state.store.with([&](StoreState& store) -> Revision {
     if (baseRev != store.rev) return Revision::failure(std::string(kStale));
     if (syntaxError) return Revision::failure(std::string(kUnreadableData) + *syntaxError);
-    Status written = platform::writeFileAtomic(storePath(state), asBytes(json));
+    Status written = platform::onFile(storePath(state), platform::writeFileAtomic(storePath(state), asBytes(json)));
     if (!written.ok()) return Revision::failure(written.error());
     ++store.rev;
-    saveDailyBackup(backupsFolder(state), asBytes(json), localDateStem());
+    // A copy is a courtesy: when it cannot be made the save still counts, and the user is
+    // told once a day for each reason, since every error page points at these copies.
+    const std::string today = localDateStem();
+    if (Status copied = saveDailyBackup(backupsFolder(state), asBytes(json), today); !copied.ok()) {
+      const std::string failure = today + " " + copied.error();
+      if (failure != store.reportedBackupFailure) {
+        store.reportedBackupFailure = failure;
+        store.backupNotice = std::string(kBackupNotMade) + copied.error() + ". Your changes are saved.";
+      }
+    }
     // Set under the store lock, so the tray never shows an older save after a newer one.
     state.trayStatus.set(trayStatus);
     // Assigning into the cached text reuses its memory, which a large store notices.
@@ -127,17 +142,27 @@ Result<std::uint64_t> setStore(AppState& state, std::string_view json, std::uint
   });
 }
 
-void saveDailyBackup(const fs::path& folder, ByteView bytes, std::string_view today) {
+Status saveDailyBackup(const fs::path& folder, ByteView bytes, std::string_view today) {
   const fs::path copy = folder / (std::string(today) + ".json");
-  if (platform::canStat(copy)) return;
-  // A copy is a courtesy: when it cannot be written or pruned, the save still counts.
-  if (!platform::writeFileAtomic(copy, bytes).ok()) return;
+  if (platform::canStat(copy)) return success();
+  if (Status written = platform::writeFileAtomic(copy, bytes); !written.ok()) return written;
   const auto names = platform::listFolder(folder);
-  if (!names.ok()) return;
+  if (!names.ok()) return success();  // the copy is made; pruning waits for another day
   std::vector<std::string> dated;
   std::ranges::copy_if(names.value(), std::back_inserter(dated), isDatedCopy);
   std::ranges::sort(dated);  // "%Y-%m-%d" sorts oldest first
   for (std::size_t i = 0; i + kBackupsKept < dated.size(); ++i) platform::removeFile(folder / dated[i]);
+  // A crash during an earlier day's copy leaves its temporary file; nothing else writes them.
+  for (const auto& name : names.value()) {
+    if (name.size() == 14 && name.ends_with(".tmp") && isCalendarDate(name.substr(0, 10)) && name.substr(0, 10) != today) {
+      platform::removeFile(folder / name);
+    }
+  }
+  return success();
+}
+
+std::optional<std::string> takeBackupNotice(AppState& state) {
+  return state.store.with([](StoreState& store) { return std::exchange(store.backupNotice, std::nullopt); });
 }
 
 std::string localDateStem() {

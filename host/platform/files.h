@@ -40,6 +40,9 @@ Status createDirectories(const fs::path& path);
 /** Names of the entries of a folder (not "." or ".."). */
 Result<std::vector<std::string>> listFolder(const fs::path& path);
 
+/** The failure with the file it happened to in front, so the user knows which one; success as it is. */
+Status onFile(const fs::path& path, const Status& status);
+
 /** Deletes a file; failures are ignored by every caller, so none is reported. */
 void removeFile(const fs::path& path);
 

@@ -100,7 +100,7 @@ TEST_F(FileServices, WriteUserFileReplacesTheContent) {
   EXPECT_EQ(readText(root / "export.csv"), "new");
   const Status failed = writeUserFile(root / "missing" / "export.csv", asBytes("new"));
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error(), "No such file or directory");
+  EXPECT_EQ(failed.error(), (root / "missing" / "export.csv").string() + ": No such file or directory");
 }
 
 TEST_F(FileServices, InvoiceIsFiledUnderItsSanitisedNumber) {
@@ -134,7 +134,7 @@ TEST_F(FileServices, FailedFilingReportsTheSystemDescription) {
   writeText(invoices(), "a file where the folder should be");
   const auto failed = fileInvoice(root, "1", asBytes("%PDF"), true);
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error(), "Not a directory");
+  EXPECT_EQ(failed.error(), (invoices() / "1.pdf").string() + ": Not a directory");
 }
 
 TEST_F(FileServices, LogoLifecycle) {

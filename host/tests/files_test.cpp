@@ -58,7 +58,7 @@ TEST_F(Files, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     written = writeFileAtomic(target, asBytes(large));
   }
   ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), "File too large");
+  EXPECT_EQ(written.error(), "it would be larger than this system allows files to be (File too large)");
   EXPECT_EQ(readText(target), "old");
   EXPECT_FALSE(fs::exists(root / "store.tmp"));
 }

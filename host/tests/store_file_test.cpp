@@ -118,6 +118,27 @@ TEST_F(StoreFile, DeepOrHugeBadInputIsRefusedWithoutHarm) {
   EXPECT_FALSE(fs::exists(storePath()));
 }
 
+TEST_F(StoreFile, DocumentsNestedBeyondSixtyFourLevelsAreRefusedOnSaveAndLoad) {
+  const auto nested = [](std::size_t levels) {
+    return R"({"entries":[{"x":")" + std::string(levels, '[') + R"("}],"deep":)" + std::string(levels - 1, '[') +
+           std::string(levels - 1, ']') + "}";
+  };
+  AppState state(root);
+  ASSERT_TRUE(setStore(state, nested(64), 0).ok()) << "brackets inside strings do not count";
+  for (const std::size_t levels : {65u, 10'000u, 100'000u}) {
+    const auto refused = setStore(state, nested(levels), 1);
+    ASSERT_FALSE(refused.ok()) << levels;
+    EXPECT_EQ(refused.error(), "Refusing to save unreadable data: it is nested more than 64 levels deep");
+  }
+  EXPECT_EQ(readText(storePath()), nested(64));
+
+  writeText(storePath(), nested(65));
+  AppState restarted(root);
+  const auto loaded = loadStoreText(restarted);
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error(), kStoreNestedTooDeeply);
+}
+
 TEST_F(StoreFile, LoadsAreAnsweredFromMemoryOnceTheFileWasRead) {
   writeText(storePath(), "{\"v\":1}");
   AppState state(root);
@@ -142,7 +163,7 @@ TEST_F(StoreFile, FilesThatCannotBeReadAsTextFailAndAreReadAgainNextTime) {
   } cases[] = {
       {"not UTF-8", [](const fs::path& path) { writeText(path, "{\"name\":\"Caf\xE9\"}"); },
        std::string(kStoreNotUtf8)},
-      {"a folder", [](const fs::path& path) { fs::create_directory(path); }, "Is a directory"},
+      {"a folder", [](const fs::path& path) { fs::create_directory(path); }, ": Is a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,7 +172,7 @@ TEST_F(StoreFile, FilesThatCannotBeReadAsTextFailAndAreReadAgainNextTime) {
     AppState state(root);
     const auto loaded = loadStore(state);
     ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error(), c.failure);
+    EXPECT_TRUE(loaded.error().ends_with(c.failure)) << loaded.error();
 
     fs::remove_all(storePath());
     writeText(storePath(), "{}");
@@ -212,7 +233,8 @@ TEST_F(StoreFile, FailedWriteChangesNothing) {
     failed = setStore(state, large, 1);
   }
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error(), "File too large");
+  EXPECT_EQ(failed.error(),
+            storePath().string() + ": it would be larger than this system allows files to be (File too large)");
   EXPECT_EQ(readText(storePath()), "{\"old\":true}");
   EXPECT_FALSE(fs::exists(root / "store.tmp"));
   EXPECT_EQ(loadStore(state).value().rev, 1u);
@@ -234,20 +256,28 @@ TEST_F(StoreFile, BackupFailureDoesNotFailTheSave) {
   ASSERT_TRUE(rev.ok()) << rev.error();
   EXPECT_EQ(rev.value(), 1u);
   EXPECT_EQ(readText(storePath()), "{}");
+  // The user hears of it once for the day and the reason, not at every save.
+  EXPECT_EQ(takeBackupNotice(state),
+            "Today's copy of your data couldn't be made in the Backups folder: Not a directory. Your changes are saved.");
+  EXPECT_EQ(takeBackupNotice(state), std::nullopt);
+  ASSERT_TRUE(setStore(state, "{\"again\":1}", 1).ok());
+  EXPECT_EQ(takeBackupNotice(state), std::nullopt);
 }
 
-// Only copies named by a real date count towards the 14 kept; anything else in the
-// folder is left alone.
+// Only copies named by a real date count towards the 14 kept; an earlier day's unfinished
+// temporary copy goes, and anything else in the folder is left alone.
 TEST_F(StoreFile, NewDayKeepsTheFourteenLatestCopies) {
   const std::vector<std::string> others = {"notes.json",       "2025-13-40.json", "2025-02-30.json",
                                            "2025-02-29.json",  "2025-3-07.json",  "2025-03-07.JSON",
-                                           "x2025-03-07.json", "2025-03-07.tmp",  "2025-03-07.json.bak"};
+                                           "x2025-03-07.json", "2025-03-07.part", "2025-03-07.json.bak"};
   std::vector<std::string> dated = {"2024-02-29.json"};  // a leap day: a real date, the oldest
   for (int day = 1; day <= 13; ++day) dated.push_back(copyName(3, day));
   for (const auto& name : others) writeText(backups() / name, "odd");
   for (const auto& name : dated) writeText(backups() / name, "dated");
 
-  saveDailyBackup(backups(), asBytes("{\"today\":1}"), "2025-03-20");
+  writeText(backups() / "2025-03-07.tmp", "left by a crash");  // an earlier day's unfinished copy
+
+  ASSERT_TRUE(saveDailyBackup(backups(), asBytes("{\"today\":1}"), "2025-03-20").ok());
 
   std::vector<std::string> expected = others;
   expected.insert(expected.end(), dated.begin() + 1, dated.end());
@@ -260,7 +290,7 @@ TEST_F(StoreFile, NewDayKeepsTheFourteenLatestCopies) {
 TEST_F(StoreFile, ExistingCopyOfTheDayIsLeftAsItIs) {
   writeText(backups() / "2025-03-20.json", "morning");
   for (int day = 1; day <= 15; ++day) writeText(backups() / copyName(2, day), "old");
-  saveDailyBackup(backups(), asBytes("evening"), "2025-03-20");
+  ASSERT_TRUE(saveDailyBackup(backups(), asBytes("evening"), "2025-03-20").ok());
   EXPECT_EQ(readText(backups() / "2025-03-20.json"), "morning");
   EXPECT_EQ(backupNames().size(), 16u);  // nothing pruned either: pruning follows a new copy
 }

@@ -116,6 +116,8 @@ export interface HostEvents {
   'nudge-changed': string | null;
   'quit-requested': null;
   'api-request': ApiRequestEvent;
+  /** Today's daily copy could not be made: the sentence to show (main window only). */
+  'backup-failed': string;
   /** Ctrl+Alt+Shift+T was pressed anywhere on the desktop (main window only). */
   'shortcut-pressed': null;
 }
@@ -175,6 +177,7 @@ export const hostEventNames = /* @__PURE__ */ namesOf<HostEvents>({
   'quit-requested': true,
   'api-request': true,
   'shortcut-pressed': true,
+  'backup-failed': true,
 });
 
 interface Bridge {

@@ -97,6 +97,8 @@ export class UiState {
     this.ready = true;
     this.#backend.watch(() => void this.reload());
     listen('quit-requested', () => void this.#quit());
+    // Sent to the main window once a day for each reason a daily copy could not be made.
+    listen('backup-failed', (text) => this.flash(text));
     applyAppearance(this.store.settings.appearance);
     this.now = Date.now();
     setInterval(() => (this.now = Date.now()), clockPeriod);

@@ -17,8 +17,25 @@ namespace {
 constexpr int kRenameAttempts = 5;
 constexpr auto kRenamePause = std::chrono::milliseconds(100);
 
-/** The system's description of an error number (thread-safe, unlike strerror). */
-std::string describe(int error) { return std::generic_category().message(error); }
+/**
+ * What the error means for the user and what to do, with the system's own words at the end
+ * (thread-safe, unlike strerror).
+ */
+std::string describe(int error) {
+  const std::string system = std::generic_category().message(error);
+  const char* meaning = nullptr;
+  switch (error) {
+    case ENOSPC: meaning = "the disk is full; free some space on it"; break;
+    case EDQUOT: meaning = "your share of the disk is used up; free some space"; break;
+    case EROFS: meaning = "the disk can only be read; make it writable"; break;
+    case EACCES:
+    case EPERM: meaning = "Ombravel is not allowed to use it; check who may read and write it"; break;
+    case EIO: meaning = "the disk reported an error; check the disk"; break;
+    case EFBIG: meaning = "it would be larger than this system allows files to be"; break;
+    default: return system;
+  }
+  return std::string(meaning) + " (" + system + ")";
+}
 
 Status lastError() { return Status::failure(describe(errno)); }
 
@@ -170,5 +187,9 @@ Result<std::vector<std::string>> listFolder(const fs::path& path) {
 }
 
 void removeFile(const fs::path& path) { ::unlink(path.c_str()); }
+
+Status onFile(const fs::path& path, const Status& status) {
+  return status.ok() ? status : Status::failure(path.string() + ": " + status.error());
+}
 
 }  // namespace ombravel::platform
