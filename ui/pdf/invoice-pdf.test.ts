@@ -82,7 +82,7 @@ describe('invoicePdfFor', () => {
     vi.stubGlobal('fetch', async (path: string) => {
       const [, fileFamily, weight] = /\/fonts\/(\w+)-(\d+)\.ttf/.exec(path)!;
       const typeface = typefaces.find((candidate) => candidate.fileFamily === fileFamily)!.typeface;
-      return new Response(files[typeface][Number(weight) as 400]);
+      return new Response(files[typeface][Number(weight) as 400].slice());
     });
     installHost({ fonts: { 株式会社テスト: { path: droidPath, index: 0 } } });
     const store = workStore();

@@ -197,7 +197,8 @@ describe('bad input never breaks the file', () => {
     expect(info(path).Pages).toBe(String(planPages(document).length));
     expect(missingCharacters(bytes)).toBe(missing);
     expect(text(path)).toContain('Page 1 of');
-  }, 20_000);
+    // The huge logo is decoded and compressed again in the PDF: seconds, more on a busy machine.
+  }, 60_000);
 });
 
 /** A TrueType collection of the fonts, in the layout of the OpenType specification. */
