@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
-# Fuzzes the local API's request reader with libFuzzer (clang, with address and undefined-
-# behaviour checks) for the given number of seconds (default 20), starting from the seed
-# corpus in host/fuzz/corpus. New findings are written to build-fuzz/.
+# Fuzzes the host's readers of outside bytes with libFuzzer (clang, with address and
+# undefined-behaviour checks), each target for the given number of seconds (default 20),
+# starting from its seed corpus in host/fuzz/corpus/<target>. Findings land in build-fuzz/.
+#   scripts/fuzz.sh [seconds] [target ...]     targets: request_reader json_check command
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
+shift || true
+targets=("$@")
+((${#targets[@]})) || targets=(request_reader json_check command)
 out=build-fuzz
-mkdir -p "$out/corpus"
-clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Ihost host/fuzz/request_reader_fuzz.cpp host/api/http_request.cpp -o "$out/request_reader_fuzz"
-# The working corpus starts from the seeds each time; what it learns stays in build-fuzz/.
-"$out/request_reader_fuzz" -max_total_time="$seconds" -max_len=90000 -timeout=2 -rss_limit_mb=2048 \
-  -artifact_prefix="$out/" -print_final_stats=1 "$out/corpus" host/fuzz/corpus/request_reader
+
+declare -A sources=(
+  [request_reader]="host/api/http_request.cpp"
+  [json_check]="host/lib/json_check.cpp"
+  [command]="host/lib/commands.cpp"
+)
+
+for target in "${targets[@]}"; do
+  mkdir -p "$out/corpus/$target"
+  # shellcheck disable=SC2086  # the source list is split on purpose
+  clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    -Ihost "host/fuzz/${target}_fuzz.cpp" ${sources[$target]} -lsimdjson -o "$out/${target}_fuzz"
+  # The working corpus starts from the seeds; what it learns stays in build-fuzz/.
+  "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=90000 -timeout=2 -rss_limit_mb=2048 \
+    -artifact_prefix="$out/${target}-" -print_final_stats=1 "$out/corpus/$target" "host/fuzz/corpus/$target"
+done

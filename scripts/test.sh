@@ -11,7 +11,7 @@ echo "== host unit tests"
 echo "== host unit tests under ThreadSanitizer"
 scripts/thread-check.sh
 
-echo "== the local API's request reader under a fuzzer (20 s)"
+echo "== the host's readers of outside bytes under a fuzzer (20 s each)"
 scripts/fuzz.sh 20 > build/fuzz.log 2>&1 || { tail -40 build/fuzz.log; exit 1; }
 
 echo "== interface type check and unit tests"
