@@ -16,6 +16,8 @@ packages=(
   python3 python3-gi python3-dbus python3-selenium imagemagick qpdf poppler-utils openssl minisign
   # a font with Chinese and Japanese, for the invoice tests of the computer's own fonts
   fonts-droid-fallback
+  # a real tray bar at each edge of the screen, read through the accessibility bus
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils at-spi2-core gir1.2-atspi-2.0
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/app_info.h"
+#include "lib/panel_placement.h"
 #include "lib/resources.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/main_thread.h"
@@ -100,6 +101,33 @@ GtkWidget* createPanelWindow() {
   return window;
 }
 
+/** Texts this long (a whole store) are handed over as strings rather than escaped into JSON and parsed again. */
+constexpr std::size_t kLargeText = 64 * 1024;
+
+bool holdsLargeText(const Json& value) {
+  if (value.is_string()) return value.get_ref<const std::string&>().size() >= kLargeText;
+  if (!value.is_object()) return false;
+  for (const auto& [key, member] : value.items()) {
+    if (member.is_string() && member.get_ref<const std::string&>().size() >= kLargeText) return true;
+  }
+  return false;
+}
+
+/** The value in the page's context; large texts skip the JSON round trip. */
+GObjectRef<JSCValue> toPage(JSCContext* context, const Json& value) {
+  if (!holdsLargeText(value)) return GObjectRef<JSCValue>(jsc_value_new_from_json(context, jsonText(value).c_str()));
+  if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    const std::unique_ptr<GBytes, ReleaseWith<g_bytes_unref>> bytes(g_bytes_new(text.data(), text.size()));
+    return GObjectRef<JSCValue>(jsc_value_new_string_from_bytes(context, bytes.get()));
+  }
+  GObjectRef<JSCValue> object(jsc_value_new_object(context, nullptr, nullptr));
+  for (const auto& [key, member] : value.items()) {
+    jsc_value_object_set_property(object.get(), key.c_str(), toPage(context, member).get());
+  }
+  return object;
+}
+
 /** Where a command's answer goes: the page's JavaScript context and its waiting reply. */
 class PendingAnswer {
  public:
@@ -110,8 +138,7 @@ class PendingAnswer {
   /** Main thread only. */
   void send(const Result<Json>& result) const {
     if (result.ok()) {
-      const GObjectRef<JSCValue> value(jsc_value_new_from_json(context_.get(), jsonText(result.value()).c_str()));
-      webkit_script_message_reply_return_value(reply_.get(), value.get());
+      webkit_script_message_reply_return_value(reply_.get(), toPage(context_.get(), result.value()).get());
     } else {
       webkit_script_message_reply_return_error_message(reply_.get(), result.error().c_str());
     }
@@ -245,28 +272,23 @@ void GtkShell::togglePanel(std::optional<ScreenRect> click) {
   gtk_window_present_with_time(GTK_WINDOW(panel_.window), time);
 }
 
-/** Above the tray icon, or below it when the icon is at the top; the monitor's top-right corner before any click. */
+/** Beside the tray icon, whole inside its monitor's work area; that area's top-right corner before any click. */
 void GtkShell::placePanel() {
   GdkDisplay* display = gtk_widget_get_display(panel_.window);
-  int width = 0, height = 0;
-  gtk_window_get_size(GTK_WINDOW(panel_.window), &width, &height);
-  if (trayArea_) {
-    if (gdk_display_get_monitor_at_point(display, trayArea_->x, trayArea_->y)) {
-      const int left = trayArea_->x + trayArea_->width / 2 - width / 2;
-      int top = trayArea_->y - height;
-      if (top < 0) top = trayArea_->y + trayArea_->height;
-      gtk_window_move(GTK_WINDOW(panel_.window), left, top);
-      return;
-    }
-  }
   GdkWindow* surface = gtk_widget_get_window(panel_.window);
-  GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : nullptr;
+  GdkMonitor* monitor = trayArea_ ? gdk_display_get_monitor_at_point(display, trayArea_->x, trayArea_->y) : nullptr;
+  if (!monitor && surface) monitor = gdk_display_get_monitor_at_window(display, surface);
   if (!monitor) monitor = gdk_display_get_primary_monitor(display);
   if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
   if (!monitor) return;
-  GdkRectangle area{};
-  gdk_monitor_get_geometry(monitor, &area);
-  gtk_window_move(GTK_WINDOW(panel_.window), area.x + area.width - width, area.y);
+  GdkRectangle work{};
+  gdk_monitor_get_workarea(monitor, &work);
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(panel_.window), &width, &height);
+  const auto icon = trayArea_ ? std::optional(ScreenArea{trayArea_->x, trayArea_->y, trayArea_->width, trayArea_->height})
+                              : std::nullopt;
+  const PanelCorner corner = panelPosition(icon, {width, height}, {work.x, work.y, work.width, work.height});
+  gtk_window_move(GTK_WINDOW(panel_.window), corner.x, corner.y);
 }
 
 void GtkShell::hideWindow(std::string_view label) {
