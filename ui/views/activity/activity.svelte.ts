@@ -27,7 +27,7 @@ import { hasHost, invoke, type ActivitySpan, type ActivitySupport } from '../../
 import { followNudge as followPublishedNudge, sendNudge, watchNudge } from '../panel/nudge';
 import { ui } from '../ui-state.svelte';
 
-export const SAMPLE_PERIOD_MS = 30_000;
+const SAMPLE_PERIOD_MS = 30_000;
 /** A built suggester serves this long before it learns anew. */
 const SUGGESTER_LIFETIME_MS = 600_000;
 

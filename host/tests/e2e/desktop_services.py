@@ -1,0 +1,99 @@
+"""Stand-ins for the desktop's services on the private session bus, each in its own process
+so that it answers while a test waits for the program.
+
+    desktop_services.py notifications        org.freedesktop.Notifications; prints each Notify
+                                             as a JSON line; "action <id> <key>" emits ActionInvoked
+    desktop_services.py idle-monitor <ms>    org.gnome.Mutter.IdleMonitor answering GetIdletime
+    desktop_services.py screensaver          org.freedesktop.ScreenSaver; "active true|false"
+                                             emits ActiveChanged
+
+Prints "ready" once it owns its name; ends when its standard input closes.
+"""
+
+import json
+import sys
+
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+SERVICES = {
+    "notifications": ("org.freedesktop.Notifications", "/org/freedesktop/Notifications", """
+      <node><interface name="org.freedesktop.Notifications">
+        <method name="GetServerInformation">
+          <arg type="s" direction="out"/><arg type="s" direction="out"/>
+          <arg type="s" direction="out"/><arg type="s" direction="out"/>
+        </method>
+        <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+        <method name="Notify">
+          <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+          <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+          <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
+        </method>
+        <method name="CloseNotification"><arg type="u" direction="in"/></method>
+        <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+      </interface></node>"""),
+    "idle-monitor": ("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core", """
+      <node><interface name="org.gnome.Mutter.IdleMonitor">
+        <method name="GetIdletime"><arg type="t" direction="out"/></method>
+      </interface></node>"""),
+    "screensaver": ("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", """
+      <node><interface name="org.freedesktop.ScreenSaver">
+        <method name="GetActive"><arg type="b" direction="out"/></method>
+        <signal name="ActiveChanged"><arg type="b"/></signal>
+      </interface></node>"""),
+}
+
+
+def main():
+    service = sys.argv[1]
+    name, path, xml = SERVICES[service]
+    interface = Gio.DBusNodeInfo.new_for_xml(xml).interfaces[0]
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+    loop = GLib.MainLoop()
+    shown = []
+    active = [False]
+
+    def answer(connection, sender, object_path, interface_name, method, parameters, invocation):
+        if method == "GetServerInformation":
+            invocation.return_value(GLib.Variant("(ssss)", ("Stand-in", "Ombravel tests", "1", "1.2")))
+        elif method == "GetCapabilities":
+            invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
+        elif method == "Notify":
+            app, _, _, title, body, actions, _, _ = parameters.unpack()
+            shown.append(title)
+            print(json.dumps({"id": len(shown), "app": app, "title": title, "body": body, "actions": actions}), flush=True)
+            invocation.return_value(GLib.Variant("(u)", (len(shown),)))
+        elif method == "GetIdletime":
+            invocation.return_value(GLib.Variant("(t)", (int(sys.argv[2]),)))
+        elif method == "GetActive":
+            invocation.return_value(GLib.Variant("(b)", (active[0],)))
+        else:
+            invocation.return_value(None)
+
+    def command(channel, condition):
+        line = channel.readline()
+        if not line:
+            loop.quit()
+            return False
+        words = line.split()
+        if words[0] == "action":
+            bus.emit_signal(None, path, name, "ActionInvoked", GLib.Variant("(us)", (int(words[1]), words[2])))
+        elif words[0] == "active":
+            active[0] = words[1] == "true"
+            bus.emit_signal(None, path, name, "ActiveChanged", GLib.Variant("(b)", (active[0],)))
+        bus.flush_sync(None)
+        print("done", flush=True)
+        return True
+
+    bus.register_object(path, interface, answer, None, None)
+    Gio.bus_own_name_on_connection(bus, name, Gio.BusNameOwnerFlags.NONE,
+                                   lambda *_: print("ready", flush=True), lambda *_: loop.quit())
+    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
+                      GLib.IOCondition.IN | GLib.IOCondition.HUP, command)
+    loop.run()
+
+
+if __name__ == "__main__":
+    main()
