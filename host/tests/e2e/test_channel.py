@@ -87,3 +87,13 @@ class CommandChannelTest(ProgramTestCase):
         self.assertIsNone(self.in_window(self.main, "return await call('read_logo');"))
         self.assertIsNone(self.in_window(self.main, "return await call('save_logo', {bytes: []});"))
         self.assertEqual(self.in_window(self.main, "return await call('read_logo');"), [])
+
+    def test_a_large_store_crosses_unchanged(self):
+        # Large texts travel as plain strings, not as escaped JSON: quotes, escapes and
+        # characters beyond the Basic Multilingual Plane must come back as they went.
+        text = json.dumps({"version": 1, "notes": ["\"quoted\" \\ back\nslash \u00e9 \U0001F600 " * 4000]}, ensure_ascii=False)
+        self.assertGreater(len(text.encode()), 128 * 1024)
+        rev = self.in_window(self.main, "return await call('set_store', {json: input[0], baseRev: input[1]});",
+                             text, self.rev)
+        loaded = self.in_window(self.panel, "const r = await call('load_store'); return [r.rev, r.json, typeof r.json];")
+        self.assertEqual(loaded, [rev, text, "string"])
