@@ -35,6 +35,8 @@ export interface HostCommands {
   tray_shown: { args: Record<string, never>; result: boolean };
   quit: { args: Record<string, never>; result: null };
   quit_ready: { args: Record<string, never>; result: null };
+  /** The main window has painted its first frame; the host does nothing but trace it. */
+  drawn: { args: Record<string, never>; result: null };
 }
 
 /** Events the host sends, with their payloads. */
