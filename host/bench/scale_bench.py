@@ -288,10 +288,10 @@ def tray_section(program, documents, seconds, rounds, settle):
               f"(growth {last - first:+.0f} MiB over {seconds} s)")
 
 
-def long_section(program, document):
-    minutes = 30
+def long_section(program, document, minutes=30):
     print(f"\n== Tray at rest with 25,000 entries for {minutes} minutes: memory")
-    result = tray_run(program, document, minutes * 60, 10, sample_every=30.0, report_every=300.0)
+    result = tray_run(program, document, minutes * 60, 10, sample_every=min(30.0, minutes * 6.0),
+                      report_every=min(300.0, minutes * 60 / 6))
     pss = result["pss"]
     print(f"  PSS {pss[0]:.0f} MiB at the start, {pss[-1]:.0f} after {minutes} min, peak {max(pss):.0f} "
           f"(growth {pss[-1] - pss[0]:+.0f} MiB); CPU {result['cpu']:.1f} %; "
