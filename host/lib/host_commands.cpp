@@ -118,6 +118,8 @@ void registerWindowCommands(CommandRouter& router, Shell& shell) {
     shell.hideWindow(call.window);
     return Json(nullptr);
   });
+  // Only for the trace (OMBRAVEL_TRACE=1): start-up benchmarks wait for the first painted frame.
+  router.add("drawn", [](const Call&) -> Result<Json> { return Json(nullptr); });
 }
 
 }  // namespace

@@ -6,8 +6,22 @@ import type { Store } from '../core/store-types';
 const hour = 3_600_000;
 const start = Date.UTC(2024, 0, 1);
 
-/** 25,000 entries, 200 projects of 40 clients, and 300 invoices, half of them issued. */
-export function syntheticStore(): Store {
+export interface SyntheticOptions {
+  /** How many finished entries; 25,000 by default. */
+  entries?: number;
+  /** Time from one entry's start to the next; each lasts half of it. Two hours by default. */
+  step?: number;
+  /** The last entry ends before this time; without it the first starts on 1 January 2024. */
+  until?: number;
+}
+
+/**
+ * 25,000 entries (or as many as asked), 200 projects of 40 clients, and 300 invoices,
+ * half of them issued.
+ */
+export function syntheticStore(options: SyntheticOptions = {}): Store {
+  const { entries = 25_000, step = 2 * hour } = options;
+  const first = options.until === undefined ? start : options.until - entries * step;
   const store = defaultStore();
   for (let c = 0; c < 40; c++) {
     store.clients.push({
@@ -56,19 +70,37 @@ export function syntheticStore(): Store {
       }),
     });
   }
-  for (let e = 0; e < 25_000; e++) {
+  for (let e = 0; e < entries; e++) {
     const project = store.projects[e % store.projects.length];
     const invoice = e % 3 === 0 ? store.invoices[e % store.invoices.length] : undefined;
     store.entries.push({
       id: newId(),
       projectId: project.id,
-      start: start + e * 2 * hour,
-      end: start + e * 2 * hour + hour,
+      start: first + e * step,
+      end: first + e * step + step / 2,
       notes: `Work item ${e}`,
       ...(invoice && { invoiceId: invoice.id, billedRateCents: 9500 }),
     });
   }
   return store;
+}
+
+/** A document with one client and one project and no entries. */
+export function smallStore(now = Date.now()): Store {
+  const store = defaultStore();
+  const client = { id: newId(), name: 'Client', email: '', address: '', currencyCode: 'USD', hourlyRateCents: 9000, createdAt: now };
+  store.clients.push(client);
+  store.projects.push({ id: newId(), clientId: client.id, name: 'Project', colorHex: '#4F7CFF', isArchived: false });
+  return store;
+}
+
+/**
+ * Starts the timer on the first project 20 minutes before `now`, with a heartbeat at
+ * `now`. The running entry comes last, as it does after the user starts the timer.
+ */
+export function addRunningEntry(store: Store, now = Date.now()): void {
+  store.entries.push({ id: newId(), projectId: store.projects[0].id, start: now - 20 * 60_000, notes: 'Running' });
+  store.timer = { heartbeat: now, away: [] };
 }
 
 /** The median time of `runs` runs of `task`. */
