@@ -98,7 +98,7 @@ describe('untracked items', () => {
   });
 
   it('of excluded applications alone have no applications, though still asking about all the activity', () => {
-    const seen: ActivitySpan[][] = [];
+    const seen: (readonly ActivitySpan[])[] = [];
     const [item] = untrackedItems(store, [span('10:00', '10:40', 'Ombravel')], [interval], (spans) => (seen.push(spans), undefined));
     expect(item).toEqual({ interval, apps: [] });
     expect(seen).toEqual([[span('10:00', '10:40', 'Ombravel')]]);
@@ -114,7 +114,7 @@ describe('untracked items', () => {
   });
 
   it('ask the suggester about the activity inside the interval only, and come newest first', () => {
-    const seen: ActivitySpan[][] = [];
+    const seen: (readonly ActivitySpan[])[] = [];
     const spans = [span('09:30', '10:10', 'Figma'), span('12:00', '12:30', 'Slack')];
     const items = untrackedItems(store, spans, [interval, { start: t('12:00'), end: t('12:30') }], (inside) => {
       seen.push(inside);
