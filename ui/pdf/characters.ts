@@ -47,6 +47,7 @@ export function uncoveredCharacters(texts: readonly string[], covers: (codePoint
 const RIGHT_TO_LEFT = /[\p{Script=Arabic}\p{Script=Hebrew}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Samaritan}\p{Script=Mandaic}\p{Script=Adlam}\p{Script=Hanifi_Rohingya}]/u;
 
 /** Whether a font of the computer may print the character: not right to left, and not half of a broken surrogate pair. */
-export function mayBorrow(character: string): boolean {
+export function mayBorrow(codePoint: number): boolean {
+  const character = String.fromCodePoint(codePoint);
   return !RIGHT_TO_LEFT.test(character) && !/\p{Cs}/u.test(character);
 }

@@ -5,6 +5,7 @@ import fontkit, { type Font } from '@cantoo/fontkit';
 
 export type Features = Record<string, boolean>;
 
+// By file, then by face and features.
 const known = new WeakMap<Uint8Array, Map<string, FontMetrics>>();
 
 export class FontMetrics {
@@ -23,7 +24,7 @@ export class FontMetrics {
   static for(bytes: Uint8Array, postscriptName?: string, features?: Features): FontMetrics {
     let faces = known.get(bytes);
     if (!faces) known.set(bytes, (faces = new Map()));
-    const key = postscriptName ?? '';
+    const key = `${postscriptName ?? ''} ${JSON.stringify(features ?? {})}`;
     let metrics = faces.get(key);
     if (!metrics) {
       metrics = new FontMetrics(openFace(bytes, postscriptName), features);

@@ -169,6 +169,12 @@ describe('characters the typefaces lack', () => {
     expect(fonts(path).map(([name]) => name)).not.toEqual(expect.arrayContaining([expect.stringContaining('DejaVu')]));
   });
 
+  it('does not print right-to-left letters from a font borrowed for other characters', async () => {
+    const { bytes, path } = await render(withClient('☯ שלום'), { lookup: async () => ({ bytes: readFileSync(dejaVuPath) }) });
+    expect(missingCharacters(bytes)).toBe('שלום');
+    expect(text(path)).toContain('☯');
+  });
+
   it('looks again for what the first font found lacks', async () => {
     const lookup = vi.fn(async (characters: string) => ({ bytes: readFileSync(characters.startsWith('株') ? droidPath : dejaVuPath) }));
     const { bytes } = await render(withClient('株 ☯'), { lookup });

@@ -4,7 +4,7 @@
 
 import fontkit from '@cantoo/fontkit';
 import { PDFDocument, rgb, type PDFFont, type PDFImage, type PDFPage } from '@cantoo/pdf-lib';
-import { fontWeights, typefaceKey, type FontWeight, type TypefaceFiles } from '../core/invoices/templates';
+import { typefaceKey, type FontWeight, type TypefaceFiles } from '../core/invoices/templates';
 import type { PaperSize } from '../core/locale';
 import type { Typeface } from '../core/store-types';
 import { documentTexts, mayBorrow, uncoveredCharacters } from './characters';
@@ -26,14 +26,17 @@ export type InstalledFontLookup = (characters: string) => Promise<InstalledFont 
 class PdfFace implements Face {
   readonly font: PDFFont;
   readonly #metrics: FontMetrics;
+  readonly #prints: (codePoint: number) => boolean;
 
-  constructor(font: PDFFont, metrics: FontMetrics) {
+  /** `prints` limits the characters the face is used for. */
+  constructor(font: PDFFont, metrics: FontMetrics, prints: (codePoint: number) => boolean = () => true) {
     this.font = font;
     this.#metrics = metrics;
+    this.#prints = prints;
   }
 
   has(codePoint: number): boolean {
-    return this.#metrics.has(codePoint);
+    return this.#prints(codePoint) && this.#metrics.has(codePoint);
   }
 
   widthOf(text: string, size: number): number {
@@ -66,7 +69,7 @@ class PdfCanvas implements Canvas<PdfFace> {
   }
 }
 
-const WEIGHTS: Record<Weight, FontWeight> = { regular: fontWeights[0], semibold: fontWeights[1], bold: fontWeights[2] };
+const WEIGHTS: Record<Weight, FontWeight> = { regular: 400, semibold: 600, bold: 700 };
 
 // JetBrains Mono joins "=>" or "!=" into one glyph of another width; the invoice prints them as typed.
 function featuresOf(typeface: Typeface): Features | undefined {
@@ -93,18 +96,19 @@ async function embedFamily(pdf: PDFDocument, files: TypefaceFiles, typeface: Typ
  */
 async function embedInstalled(pdf: PDFDocument, missing: string[], lookup: InstalledFontLookup | undefined): Promise<{ faces: PdfFace[]; missing: string[] }> {
   const faces: PdfFace[] = [];
-  let wanted = missing.filter(mayBorrow);
+  const codePoint = (character: string) => character.codePointAt(0)!;
+  let wanted = missing.filter((character) => mayBorrow(codePoint(character)));
   while (lookup && wanted.length > 0) {
     const found = await lookup(wanted.join(''));
     if (!found) break;
     const metrics = FontMetrics.for(found.bytes, found.postscriptName);
-    const covered = wanted.filter((character) => metrics.has(character.codePointAt(0)!));
+    const covered = wanted.filter((character) => metrics.has(codePoint(character)));
     if (covered.length === 0) break;
     const font = await pdf.embedFont(found.bytes, { subset: true, postscriptName: found.postscriptName });
-    faces.push(new PdfFace(font, metrics));
+    faces.push(new PdfFace(font, metrics, mayBorrow));
     wanted = wanted.filter((character) => !covered.includes(character));
   }
-  const printed = (character: string) => faces.some((face) => face.has(character.codePointAt(0)!));
+  const printed = (character: string) => faces.some((face) => face.has(codePoint(character)));
   return { faces, missing: missing.filter((character) => !printed(character)) };
 }
 
