@@ -11,6 +11,9 @@ echo "== host unit tests"
 echo "== host unit tests under ThreadSanitizer"
 scripts/thread-check.sh
 
+echo "== host unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+scripts/address-check.sh
+
 echo "== the host's readers of outside bytes under a fuzzer (20 s each)"
 scripts/fuzz.sh 20 > build/fuzz.log 2>&1 || { tail -40 build/fuzz.log; exit 1; }
 
