@@ -78,7 +78,7 @@ Result<Bytes> readUserFile(const fs::path& path) {
   return platform::readFile(path);
 }
 
-Status writeUserFile(const fs::path& path, ByteView bytes) { return platform::onFile(path, platform::writeFile(path, bytes)); }
+Status writeUserFile(const fs::path& path, ByteView bytes) { return platform::onFile(path, platform::replaceUserFile(path, bytes)); }
 
 std::string pathText(const fs::path& path) { return utf8::repaired(path.native()); }
 

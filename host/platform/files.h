@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 /** Reads a whole file. */
 Result<Bytes> readFile(const fs::path& path);
 
-/** Creates or truncates the file and writes all bytes (no temporary file). */
-Status writeFile(const fs::path& path, ByteView bytes);
 
 /** Who may use a file the program writes: as the system's defaults allow, its owner only (secrets), or a program anyone may run. */
 enum class FileAccess { Default, OwnerOnly, Executable };
@@ -30,6 +28,12 @@ enum class FileAccess { Default, OwnerOnly, Executable };
  * the target (five attempts 100 ms apart), then flush the folder so the rename is durable.
  */
 Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access = FileAccess::Default);
+
+/**
+ * Replaces a file the user chose in the same way, through a hidden sibling
+ * ".<name>.ombravel.tmp", so that none of the user's own files is touched; the folder must exist.
+ */
+Status replaceUserFile(const fs::path& path, ByteView bytes);
 
 /** Whether the file's metadata can be read. */
 bool canStat(const fs::path& path);

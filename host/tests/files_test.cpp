@@ -95,13 +95,16 @@ TEST_F(Files, RenameIsRetriedWhileTheTargetIsBrieflyInTheWay) {
   EXPECT_FALSE(fs::exists(root / "store.tmp"));
 }
 
-TEST_F(Files, PlainWriteTruncatesAndReportsMissingFolders) {
+TEST_F(Files, UserFilesAreReplacedWithoutTouchingTheirNeighbours) {
   const fs::path target = root / "export.csv";
   writeText(target, "a much longer earlier content");
-  ASSERT_TRUE(writeFile(target, asBytes("short")).ok());
+  writeText(root / "export.tmp", "the user's own file");
+  ASSERT_TRUE(replaceUserFile(target, asBytes("short")).ok());
   EXPECT_EQ(readText(target), "short");
+  EXPECT_EQ(readText(root / "export.tmp"), "the user's own file");
+  EXPECT_FALSE(fs::exists(root / ".export.csv.ombravel.tmp"));
 
-  const Status missing = writeFile(root / "nowhere" / "export.csv", asBytes("x"));
+  const Status missing = replaceUserFile(root / "nowhere" / "export.csv", asBytes("x"));
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "No such file or directory");
 }

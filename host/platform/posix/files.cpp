@@ -103,22 +103,10 @@ Result<Bytes> readFile(const fs::path& path) {
   return bytes;
 }
 
-Status writeFile(const fs::path& path, ByteView bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return lastError();
-  Status written = writeAll(fd, bytes);
-  const bool closed = ::close(fd) == 0 || errno == EINTR;  // Linux frees the descriptor even then
-  if (written.ok() && !closed) return lastError();
-  return written;
-}
+namespace {
 
-Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access) {
+Status replaceThrough(const fs::path& path, const fs::path& temporary, ByteView bytes, FileAccess access) {
   const fs::path folder = path.parent_path();
-  if (!folder.empty()) {
-    Status created = createDirectories(folder);
-    if (!created.ok()) return created;
-  }
-  const fs::path temporary = fs::path(path).replace_extension("tmp");
   const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : access == FileAccess::Executable ? 0755 : 0666;
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) {
@@ -148,6 +136,22 @@ Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access) 
   }
   flushFolder(folder);
   return success();
+}
+
+}  // namespace
+
+Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access) {
+  const fs::path folder = path.parent_path();
+  if (!folder.empty()) {
+    Status created = createDirectories(folder);
+    if (!created.ok()) return created;
+  }
+  return replaceThrough(path, fs::path(path).replace_extension("tmp"), bytes, access);
+}
+
+Status replaceUserFile(const fs::path& path, ByteView bytes) {
+  return replaceThrough(path, path.parent_path() / ("." + path.filename().string() + ".ombravel.tmp"), bytes,
+                        FileAccess::Default);
 }
 
 bool canStat(const fs::path& path) {
