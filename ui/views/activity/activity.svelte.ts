@@ -41,6 +41,7 @@ export class ActivityState {
   support: ActivitySupport | undefined = $state();
   /** Moves on at every sample and after every change of what the log means. */
   revision = $state(0);
+  /** The nudge: decided here in the main window, followed in the tray panel. */
   reminders: ReminderState = $state({ state: undefined, dismissedSince: undefined, published: undefined });
   tracker: ActivityTracker | undefined;
 
@@ -86,6 +87,7 @@ export class ActivityState {
       }
       tracker.tick(sample);
       this.revision += 1;
+      // A failure skips the rest of this cycle; the next one tries again.
       await this.#refreshReminders(tracker).catch(() => undefined);
     };
     void cycle();
