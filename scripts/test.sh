@@ -14,6 +14,10 @@ scripts/thread-check.sh
 echo "== host unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/address-check.sh
 
+echo "== the store file under sudden death: 200 kills and 60 power cuts"
+/usr/bin/python3 host/tests/crash/store_crash.py --driver build/host/tests/crash/store_crash_driver \
+  --kills 200 --power-cuts 60
+
 echo "== the host's readers of outside bytes under a fuzzer (20 s each)"
 scripts/fuzz.sh 20 > build/fuzz.log 2>&1 || { tail -40 build/fuzz.log; exit 1; }
 
