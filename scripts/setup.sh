@@ -18,6 +18,8 @@ packages=(
   fonts-droid-fallback
   # a real tray bar at each edge of the screen, read through the accessibility bus
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils at-spi2-core gir1.2-atspi-2.0
+  # the Debian package and its checks; ext4 images for the store's power-cut test
+  dpkg-dev lintian desktop-file-utils appstream e2fsprogs
 )
 
 missing=()

@@ -30,3 +30,6 @@ echo "== the interface in Chromium"
 echo "== the real program under Xvfb"
 OMBRAVEL_BINARY=$PWD/build/host/ombravel scripts/with-display.sh \
   /usr/bin/python3 -m unittest discover -s host/tests/e2e -p 'test_*.py' -v
+
+echo "== the Debian package: Release build, lintian, validators, the unpacked program under Xvfb"
+scripts/package-check.sh
