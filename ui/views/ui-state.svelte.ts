@@ -1,5 +1,10 @@
 // The window's single user-interface state: the document the views read and change,
 // and the ways to save it. Views change `ui.store` in place, then call `ui.save()`.
+//
+// The document is plain data, not deeply reactive: tens of thousands of entries would
+// otherwise cost a signal per field. Whatever reads `ui.store` follows its version, which
+// every save, touch and replacement moves on. Records change in place, so a view that keeps
+// one in a derived value or a prop shows `ui.snapshot(record)`, a copy made at each version.
 
 import { invoke, listen, windowLabel, type WindowLabel } from '../core/host';
 import { backfillBillTo } from '../core/invoices/snapshots';
@@ -32,8 +37,9 @@ const toastDuration = 3000;
 const clockPeriod = 1000;
 
 export class UiState {
-  /** The current document; the default one until loading succeeds. */
-  store: Store = $state(defaultStore());
+  #store: Store = $state.raw(defaultStore());
+  /** Moves on with every change of the document; reading `store` depends on it. */
+  #version = $state(0);
   /** The document is loaded: views are shown only when true. */
   ready = $state(false);
   /** Text of the last failed save, cleared by the next success. */
@@ -68,12 +74,32 @@ export class UiState {
     this.#repairs = repairs;
     this.sync = new StoreSync({
       backend: this.#backend,
-      current: () => $state.snapshot(this.store) as Store,
+      current: () => this.#store,
       replaceCurrent: (store) => this.#show(store),
-      storedText: () => toStoredText(this.store),
+      storedText: () => toStoredText(this.#store),
       reportFailure: (text) => (this.saveError = text),
       onSuccess: () => (this.saveError = ''),
     });
+  }
+
+  /** The current document; the default one until loading succeeds. */
+  get store(): Store {
+    void this.#version;
+    return this.#store;
+  }
+
+  /** Shows another document without saving it. */
+  set store(store: Store) {
+    this.#store = store;
+    this.#changed();
+  }
+
+  /** A copy of the record as it is at the document's current version; see the top of this file. */
+  snapshot<T extends object>(record: T): T;
+  snapshot<T extends object>(record: T | undefined): T | undefined;
+  snapshot<T extends object>(record: T | undefined): T | undefined {
+    void this.#version;
+    return record && { ...record };
   }
 
   /** Starts the window's interface; does nothing while starting or once started. */
@@ -150,6 +176,7 @@ export class UiState {
   /** Saves the changed document: at once for discrete actions, else once typing pauses. */
   save(immediate = false): void {
     this.#cancelPendingSave();
+    this.#changed();
     this.sync.touch();
     if (immediate) {
       void this.sync.save();
@@ -163,6 +190,7 @@ export class UiState {
 
   /** Marks the document changed before a long step that saves when it ends. */
   touch(): void {
+    this.#changed();
     this.sync.touch();
   }
 
@@ -188,6 +216,10 @@ export class UiState {
   #show(store: Store): void {
     this.store = store;
     applyAppearance(store.settings.appearance);
+  }
+
+  #changed(): void {
+    this.#version += 1;
   }
 
   #cancelPendingSave(): void {

@@ -86,6 +86,7 @@ describe('a running entry', () => {
     const { ui } = await openDialog(withEntries(entry('web', '2026-03-09T09:00', undefined, { id: 'e' })), { entryId: 'e' });
     expect(screen.getByLabelText('End').textContent).toBe('Running');
     ui.store.entries[0].end = at('2026-03-09T11:45');
+    ui.save();
     await vi.waitFor(() => expect(field('End').value).toBe('11:45'));
   });
 
