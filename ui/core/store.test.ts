@@ -193,6 +193,37 @@ describe('normaliseStore', () => {
     expect(toStoredText(normaliseStore(loaded, now))).toContain('"__proto__": {\n        "polluted": true\n      }');
   });
 
+  describe('tells whether the stored text would change', () => {
+    const complete = () => JSON.parse(toStoredText({ ...defaultStore(), timer: { heartbeat: now, away: [] } }));
+    const changed = (edit: (value: Record<string, any>) => void) => {
+      const value = complete();
+      edit(value);
+      const found = { changed: false };
+      normaliseStore(value, now, found);
+      return found.changed;
+    };
+
+    it.each<[string, (value: Record<string, any>) => void]>([
+      ['nothing is missing', () => {}],
+      ['records carry fields this build does not know', (v) => (v.profile.logoShape = 'round')],
+      ['a client has its own terms', (v) => v.clients.push({ id: 'C', name: 'Acme', email: '', address: '', currencyCode: 'EUR', hourlyRateCents: 1, createdAt: 0, dueDays: 7, taxBasisPoints: 0 })],
+    ])('unchanged when %s', (_, edit) => expect(changed(edit)).toBe(false));
+
+    it.each<[string, (value: Record<string, any>) => void]>([
+      ['the version is missing', (v) => delete v.version],
+      ['a known field is missing', (v) => delete v.settings.trayStyle],
+      ['a known field is null', (v) => (v.profile.taxID = null)],
+      ['an entry has no notes', (v) => v.entries.push({ id: 'E', projectId: 'P', start: 0 })],
+      ['a list holds something other than records', (v) => v.clients.push(null)],
+      ['a list is missing', (v) => delete v.invoices],
+      ['there are no templates', (v) => (v.templates = [])],
+      ['a top-level field is unknown', (v) => (v.extra = 1)],
+      ['the invoice number is repaired', (v) => (v.profile.nextInvoiceNumber = 0)],
+      ['the timer holds something it does not keep', (v) => v.timer.away.push({ start: 2, end: 1 })],
+      ['the timer is not a record', (v) => (v.timer = 'running')],
+    ])('changed when %s', (_, edit) => expect(changed(edit)).toBe(true));
+  });
+
   it('does not share the completed records with the loaded value', () => {
     const loaded = { invoices: [{ id: 'A' }, { id: 'B' }] };
     const store = normaliseStore(loaded, now);

@@ -20,9 +20,11 @@ import {
   profileFields,
   projectFields,
   settingsFields,
+  storeFields,
   templateFields,
 } from './store-types';
 import { builtInTemplates, makeTemplate } from './invoices/templates';
+import { canonicalJson } from './stored-text';
 
 /** A random version-4 UUID in upper case, 36 characters. */
 export function newId(): string {
@@ -90,9 +92,16 @@ function isObject(value: unknown): value is JsonObject {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
+/** Records whether normalising gave a document that differs from the value it was given. */
+export interface Normalising {
+  changed: boolean;
+}
+
 /** The elements of a stored list that can be records; anything else has nothing to repair from. */
-function records(value: unknown): JsonObject[] {
-  return Array.isArray(value) ? value.filter(isObject) : [];
+function records(value: unknown, found: Normalising): JsonObject[] {
+  const kept = Array.isArray(value) ? value.filter(isObject) : [];
+  if (!Array.isArray(value) || kept.length !== value.length) found.changed = true;
+  return kept;
 }
 
 /**
@@ -101,12 +110,16 @@ function records(value: unknown): JsonObject[] {
  * survive as they are; spreading (rather than assigning) keeps even a field named
  * "__proto__" as data.
  */
-function layOver<T extends object>(defaults: T, loaded: JsonObject, known: readonly string[]): T {
+function layOver<T extends object>(defaults: T, loaded: JsonObject, known: readonly string[], found: Normalising): T {
   const result: JsonObject = { ...defaults, ...loaded };
   for (const key of known) {
     if (result[key] !== null) continue;
+    found.changed = true;
     if (Object.hasOwn(defaults, key)) result[key] = defaults[key as keyof T];
     else delete result[key];
+  }
+  for (const key in defaults) {
+    if (!Object.hasOwn(loaded, key)) found.changed = true;
   }
   return result as T;
 }
@@ -145,10 +158,13 @@ function invoiceDefaults(): InvoiceDefaults {
 }
 
 /** Stored templates completed from Classic; the built-in set when there are none. */
-function normaliseTemplates(value: unknown): Template[] {
-  const loaded = records(value);
-  if (loaded.length === 0) return builtInTemplates();
-  return loaded.map((template) => layOver(makeTemplate('classic', 'Classic'), template, templateFields));
+function normaliseTemplates(value: unknown, found: Normalising): Template[] {
+  const loaded = records(value, found);
+  if (loaded.length === 0) {
+    found.changed = true;
+    return builtInTemplates();
+  }
+  return loaded.map((template) => layOver(makeTemplate('classic', 'Classic'), template, templateFields, found));
 }
 
 /** One more than the largest trailing number of the invoice numbers; 1 without any. */
@@ -169,41 +185,61 @@ function isTime(value: unknown): value is number {
  * Only the heartbeat and the away intervals are kept, and only intervals that are
  * two times in order: anything else would break the arithmetic on them.
  */
-function normaliseTimer(loaded: JsonObject): Timer {
-  const away: AwayInterval[] = records(loaded.away)
+function normaliseTimer(loaded: JsonObject, found: Normalising): Timer {
+  const away: AwayInterval[] = records(loaded.away, found)
     .filter((interval) => isTime(interval.start) && isTime(interval.end) && interval.end >= interval.start)
     .map((interval) => ({ start: interval.start as number, end: interval.end as number }));
   const heartbeat = loaded.heartbeat ?? undefined;
-  return heartbeat === undefined ? { away } : { heartbeat: heartbeat as number, away };
+  const timer = heartbeat === undefined ? { away } : { heartbeat: heartbeat as number, away };
+  if (canonicalJson(timer) !== canonicalJson(loaded)) found.changed = true;
+  return timer;
+}
+
+/** A section stored as an object, laid over its defaults; the defaults when it is not an object. */
+function section<T extends object>(defaults: T, value: unknown, known: readonly string[], found: Normalising): T {
+  if (isObject(value)) return layOver(defaults, value, known, found);
+  found.changed = true;
+  return defaults;
 }
 
 /**
  * A complete document from any parsed value; never fails. Missing fields take their
  * defaults (a client's `createdAt` is `now`), and only the invoice sequence number
  * and the default payment terms are repaired; wrong values elsewhere are kept for
- * the owners of those rules.
+ * the owners of those rules. `found` learns whether any of that changed the value;
+ * fields the stored text leaves out (unknown ones at the top, known ones without a
+ * value) count as changes too.
  */
-export function normaliseStore(value: unknown, now: number = Date.now()): Store {
+export function normaliseStore(value: unknown, now: number = Date.now(), found: Normalising = { changed: false }): Store {
   const store = defaultStore();
-  if (!isObject(value)) return store;
+  if (!isObject(value)) {
+    found.changed = true;
+    return store;
+  }
+  if (value.version !== 1 || Object.keys(value).some((key) => !storeFields.includes(key))) found.changed = true;
 
-  const invoices = records(value.invoices).map((invoice) => layOver(invoiceDefaults(), invoice, invoiceFields) as Invoice);
-  const profile = isObject(value.profile) ? layOver(store.profile, value.profile, profileFields) : store.profile;
+  const invoices = records(value.invoices, found).map((invoice) => layOver(invoiceDefaults(), invoice, invoiceFields, found) as Invoice);
+  const profile = section(store.profile, value.profile, profileFields, found);
   if (!Number.isInteger(profile.nextInvoiceNumber) || profile.nextInvoiceNumber < 1) {
     profile.nextInvoiceNumber = nextNumberAfter(invoices);
+    found.changed = true;
   }
-  if (!Number.isInteger(profile.defaultDueDays) || profile.defaultDueDays < 0) profile.defaultDueDays = 14;
+  if (!Number.isInteger(profile.defaultDueDays) || profile.defaultDueDays < 0) {
+    profile.defaultDueDays = 14;
+    found.changed = true;
+  }
 
   const normalised: Store = {
     version: 1,
     profile,
-    templates: normaliseTemplates(value.templates),
-    clients: records(value.clients).map((client) => layOver(clientDefaults(now), client, clientFields) as Client),
-    projects: records(value.projects).map((project) => layOver(projectDefaults(), project, projectFields) as Project),
-    entries: records(value.entries).map((entry) => layOver(entryDefaults(), entry, entryFields) as Entry),
+    templates: normaliseTemplates(value.templates, found),
+    clients: records(value.clients, found).map((client) => layOver(clientDefaults(now), client, clientFields, found) as Client),
+    projects: records(value.projects, found).map((project) => layOver(projectDefaults(), project, projectFields, found) as Project),
+    entries: records(value.entries, found).map((entry) => layOver(entryDefaults(), entry, entryFields, found) as Entry),
     invoices,
-    settings: isObject(value.settings) ? layOver(store.settings, value.settings, settingsFields) : store.settings,
+    settings: section(store.settings, value.settings, settingsFields, found),
   };
-  if (isObject(value.timer)) normalised.timer = normaliseTimer(value.timer);
+  if (isObject(value.timer)) normalised.timer = normaliseTimer(value.timer, found);
+  else if (value.timer !== undefined) found.changed = true;
   return normalised;
 }

@@ -111,6 +111,23 @@ describe('loading', () => {
     expect(backend.writes).toHaveLength(1);
   });
 
+  it('neither writes nor even serialises a stored text that needs nothing', async () => {
+    const backend = backendWithClients();
+    let serialised = 0;
+    const sync = new StoreSync({
+      backend,
+      current: defaultStore,
+      replaceCurrent: () => {},
+      storedText: () => String(++serialised),
+      reportFailure: () => {},
+      onSuccess: () => {},
+    });
+    await sync.load();
+    await settle();
+    expect(serialised).toBe(0);
+    expect(backend.writes).toEqual([]);
+  });
+
   it('rewrites a file of an older build in its completed form without any change by the user', async () => {
     const older = defaultStore();
     delete (older.profile as Partial<Store['profile']>).taxLabel;

@@ -3,13 +3,13 @@
 // another window wrote in between, and retries failed writes.
 
 import { mergeStores } from './merge';
-import { defaultStore, normaliseStore } from './store';
+import { defaultStore, normaliseStore, type Normalising } from './store';
 import { staleFailure, type StoreBackend } from './store-backend';
 import type { Store } from './store-types';
 
 export interface StoreSyncOptions {
   backend: StoreBackend;
-  /** A plain copy of the current document. */
+  /** The current document as plain data; read only. */
   current(): Store;
   /** Makes `store` the current document. */
   replaceCurrent(store: Store): void;
@@ -29,10 +29,13 @@ function reasonOf(failure: unknown): string {
   return failure instanceof Error ? failure.message : String(failure);
 }
 
-/** The document a stored text holds; empty text is a first start. */
-export function storeFromText(json: string): Store {
+/** The document a stored text holds; empty text is a first start. `found` learns whether the text lacked anything. */
+export function storeFromText(json: string, found: Normalising = { changed: false }): Store {
   // A blank file is a first run too (the host refuses one that sits beside backups).
-  if (json.trim() === '') return defaultStore();
+  if (json.trim() === '') {
+    found.changed = true;
+    return defaultStore();
+  }
   let value: unknown;
   try {
     value = JSON.parse(json);
@@ -45,7 +48,7 @@ export function storeFromText(json: string): Store {
   if (typeof version === 'number' && version > 1) {
     throw new Error('This data was saved by a newer version of Ombravel. Update Ombravel to open it.');
   }
-  return normaliseStore(value);
+  return normaliseStore(value, Date.now(), found);
 }
 
 export class StoreSync {
@@ -68,10 +71,14 @@ export class StoreSync {
     this.#options = options;
   }
 
-  /** Reads the document, then writes it back at once if normalising changed it. Fails when it can't be read. */
+  /**
+   * Reads the document, then writes it back at once if normalising changed it (a stored
+   * text that needs nothing is not written again). Fails when it can't be read.
+   */
   async load(): Promise<void> {
-    await this.#enqueue(() => this.#pull(), false);
-    void this.save();
+    const found: Normalising = { changed: false };
+    await this.#enqueue(() => this.#pull(found), false);
+    if (found.changed) void this.save();
   }
 
   /** Re-reads the stored document, merging and writing local changes if there are any. */
@@ -131,10 +138,10 @@ export class StoreSync {
   }
 
   /** Takes in the stored document, merged with local changes when there are any. */
-  async #pull(): Promise<void> {
+  async #pull(found?: Normalising): Promise<void> {
     const { rev, json } = await this.#read();
     // An unchanged text was checked when it was first read or written.
-    const remote = json === this.lastSaved ? undefined : storeFromText(json);
+    const remote = this.loaded && json === this.lastSaved ? undefined : storeFromText(json, found);
     this.rev = rev;
     this.loaded = true;
     if (remote === undefined) return;
