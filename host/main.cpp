@@ -21,7 +21,7 @@
 #include "lib/quit.h"
 #include "lib/store_file.h"
 #include "lib/tray_refresh.h"
-#include "lib/update_signature.h"
+#include "lib/base64.h"
 #include "lib/updates.h"
 #include "platform/data_folder.h"
 #include "platform/activity_sampler.h"

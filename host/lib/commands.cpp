@@ -1,5 +1,7 @@
 #include "lib/commands.h"
 
+#include "lib/base64.h"
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -17,6 +19,8 @@ std::string backticked(std::string_view name) {
   text.append(name).push_back('`');
   return text;
 }
+
+constexpr std::size_t kLargeRequest = 1024 * 1024;
 
 Json fromDom(simdjson::dom::element value) {
   switch (value.type()) {
@@ -46,7 +50,11 @@ Json fromDom(simdjson::dom::element value) {
  * 64 bits, deep nesting) goes through nlohmann, so its arguments still get their own error.
  */
 Json parseRequest(std::string_view request) {
-  static thread_local simdjson::dom::parser parser;
+  // Small requests reuse one parser per thread; a large one (a whole store) gets its own,
+  // so that its store-sized buffers are freed again instead of kept for good.
+  static thread_local simdjson::dom::parser reused;
+  simdjson::dom::parser once;
+  simdjson::dom::parser& parser = request.size() < kLargeRequest ? reused : once;
   simdjson::dom::element root;
   if (parser.parse(request.data(), request.size(), true).get(root) == simdjson::SUCCESS) return fromDom(root);
   return Json::parse(request, nullptr, /*allow_exceptions=*/false);
@@ -110,16 +118,9 @@ double Args::number(std::string_view key) const {
 
 Bytes Args::bytes(std::string_view key) const {
   const auto& value = require(key);
-  if (!value.is_array()) wrongType(key, "an array of integers 0 to 255");
-  Bytes bytes;
-  bytes.reserve(value.size());
-  for (const auto& element : value) {
-    if (!element.is_number_integer() || element.get<std::int64_t>() < 0 || element.get<std::int64_t>() > 255) {
-      wrongType(key, "an array of integers 0 to 255");
-    }
-    bytes.push_back(static_cast<std::uint8_t>(element.get<std::int64_t>()));
-  }
-  return bytes;
+  const auto bytes = value.is_string() ? fromBase64(value.get_ref<const std::string&>()) : std::nullopt;
+  if (!bytes) wrongType(key, "bytes as Base64 text");
+  return *bytes;
 }
 
 const Json& Args::array(std::string_view key) const {

@@ -1,5 +1,6 @@
 #include "lib/host_commands.h"
 
+#include "lib/base64.h"
 #include "lib/file_services.h"
 #include "lib/store_file.h"
 #include "lib/tray_refresh.h"
@@ -8,11 +9,8 @@ namespace ombravel {
 
 namespace {
 
-Json byteArray(const Bytes& bytes) {
-  Json array = Json::array();
-  for (const auto byte : bytes) array.push_back(byte);
-  return array;
-}
+/** Byte strings cross the channel as Base64 text: a JSON list of numbers is many times larger and slower. */
+Json byteArray(const Bytes& bytes) { return Json(toBase64(bytes)); }
 
 Result<Json> done(const Status& status) {
   return status.ok() ? Result<Json>(nullptr) : Result<Json>::failure(status.error());

@@ -84,7 +84,8 @@ std::string clock(long long seconds, bool withSeconds) {
 std::optional<TrayStatus> readTrayStatus(std::string_view storeText) {
   // Stores the interface writes always parse here; the rare valid text this parser cannot
   // represent (nesting beyond 1024 levels) shows no timer.
-  static thread_local simdjson::dom::parser parser;
+  // A store-sized parser is made for the occasion: kept per thread, its buffers would stay for good.
+  simdjson::dom::parser parser;
   element root;
   if (parser.parse(storeText.data(), storeText.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
   return statusOf(root);

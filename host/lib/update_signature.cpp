@@ -1,5 +1,7 @@
 #include "lib/update_signature.h"
 
+#include "lib/base64.h"
+
 #include <sodium.h>
 
 #include <array>
@@ -73,20 +75,6 @@ std::optional<Signature> readSignature(std::string_view text) {
 }
 
 }  // namespace
-
-std::optional<Bytes> fromBase64(std::string_view text) {
-  if (sodium_init() < 0) return std::nullopt;
-  Bytes bytes(text.size() * 3 / 4 + 3);
-  std::size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  bytes.resize(length);
-  return bytes;
-}
 
 Status verifyRelease(ByteView file, std::string_view signatureText, std::string_view publicKeyText) {
   if (sodium_init() < 0) return Status::failure("the signature check could not start");

@@ -17,7 +17,4 @@ namespace ombravel {
  */
 Status verifyRelease(ByteView file, std::string_view signature, std::string_view publicKey);
 
-/** Standard Base64, or none when the text is not Base64. */
-std::optional<Bytes> fromBase64(std::string_view text);
-
 }  // namespace ombravel

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/base64.h"
 #include "lib/update_signature.h"
 #include "platform/files.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/base64.h"
 #include "lib/commands.h"
 
 namespace ombravel {
@@ -45,7 +46,7 @@ TEST(CommandDispatch, DecodedArgumentsReachTheHandler) {
   ASSERT_TRUE(rev.ok()) << rev.error();
   EXPECT_EQ(rev.value().get<std::uint64_t>(), 18446744073709551615ULL);
 
-  const auto size = recorder.router.dispatch("main", R"({"command":"file_invoice","args":{"name":"A","bytes":[],"overwrite":false}})");
+  const auto size = recorder.router.dispatch("main", R"({"command":"file_invoice","args":{"name":"A","bytes":"","overwrite":false}})");
   ASSERT_TRUE(size.ok()) << size.error();
   EXPECT_EQ(size.value(), 0);
 
@@ -79,10 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{R"({"command":"set_store","args":{"json":"{}","baseRev":1.5}})", "`baseRev` for command `set_store`"},
         BadCall{R"({"command":"set_store","args":{"json":"{}"}})", "missing argument `baseRev` for command `set_store`"},
         BadCall{R"({"command":"set_store","args":{"json":7,"baseRev":0}})", "`json` for command `set_store`"},
-        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":[],"overwrite":"true"}})", "`overwrite` for command `file_invoice`"},
-        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":[1,256],"overwrite":true}})", "`bytes` for command `file_invoice`"},
-        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":[-1],"overwrite":true}})", "`bytes` for command `file_invoice`"},
-        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":"AAEC","overwrite":true}})", "`bytes` for command `file_invoice`"},
+        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":"","overwrite":"true"}})", "`overwrite` for command `file_invoice`"},
+        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":[1,2],"overwrite":true}})", "`bytes` for command `file_invoice`"},
+        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":"AAE","overwrite":true}})", "`bytes` for command `file_invoice`"},
+        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":"AA=C","overwrite":true}})", "`bytes` for command `file_invoice`"},
+        BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":"AAEC!","overwrite":true}})", "`bytes` for command `file_invoice`"},
         BadCall{R"({"command":"set_nudge","args":{"nudge":5}})", "`nudge` for command `set_nudge`"},
         BadCall{R"({"command":"set_store","args":[1,2]})", "`set_store`"}));
 
@@ -97,13 +99,15 @@ TEST(CommandDispatch, UnknownOrMalformedRequestsChangeNothing) {
   EXPECT_TRUE(recorder.ran.empty());
 }
 
-TEST(CommandDispatch, HugeByteArraysDecode) {
+TEST(CommandDispatch, ByteStringsCrossAsBase64) {
   Recorder recorder;
-  std::string request = R"({"command":"file_invoice","args":{"name":"A","overwrite":true,"bytes":[)";
-  constexpr int kCount = 2'000'000;
-  for (int i = 0; i < kCount; ++i) request += (i ? ",255" : "255");
-  request += "]}}";
-  const auto result = recorder.router.dispatch("main", request);
+  const auto small = recorder.router.dispatch("main", R"({"command":"file_invoice","args":{"name":"A","overwrite":true,"bytes":"JVBERg=="}})");
+  ASSERT_TRUE(small.ok()) << small.error();
+  EXPECT_EQ(small.value(), 4);  // "%PDF"
+  constexpr std::size_t kCount = 3 * 1'000'000;
+  const std::string huge = R"({"command":"file_invoice","args":{"name":"A","overwrite":true,"bytes":")" +
+                           toBase64(Bytes(kCount, 0xFF)) + R"("}})";
+  const auto result = recorder.router.dispatch("main", huge);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result.value(), kCount);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "lib/base64.h"
 #include "lib/commands.h"
 #include "platform/linux/system_fonts.h"
 #include "platform/system_fonts.h"
@@ -44,9 +45,11 @@ TEST(SystemFonts, AnswersWithPathFaceAndTheBytesOfFilesNotYetKnown) {
   ASSERT_TRUE(first.ok()) << first.error();
   EXPECT_EQ(first.value()["path"], kDroidFallback);
   EXPECT_EQ(first.value()["index"], 0);
-  EXPECT_EQ(first.value()["bytes"].size(), std::filesystem::file_size(kDroidFallback));
-  EXPECT_EQ(first.value()["bytes"][0], 0);  // a TrueType file starts 00 01 00 00
-  EXPECT_EQ(first.value()["bytes"][1], 1);
+  const auto bytes = fromBase64(first.value()["bytes"].get<std::string>());
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->size(), std::filesystem::file_size(kDroidFallback));
+  EXPECT_EQ((*bytes)[0], 0);  // a TrueType file starts 00 01 00 00
+  EXPECT_EQ((*bytes)[1], 1);
 
   const auto again = router.dispatch("main", R"({"command":"system_font_for","args":{"text":"式","known":[")" + kDroidFallback + R"("]}})");
   ASSERT_TRUE(again.ok()) << again.error();

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { csvBytes } from './csv';
 import { exportCsvFile, importCsvFile } from './csv-files';
 import { at, entry, workStore } from './fixtures/work-store';
-import { toByteArray } from './host';
+import { fromByteArray, toByteArray } from './host';
 import type { Store } from './store-types';
 
 interface Call {
@@ -19,7 +19,7 @@ function installHost(chosen: string | null, files: Record<string, string | Uint8
     const { command, args } = JSON.parse(message);
     calls.push({ command, args });
     if (command === 'dialog_open' || command === 'dialog_save') return chosen;
-    if (command === 'write_file') return void written.set(args.path, Uint8Array.from(args.bytes));
+    if (command === 'write_file') return void written.set(args.path, fromByteArray(args.bytes));
     if (command !== 'read_file') throw new Error(`Unknown command ${command}`);
     const file = files[args.path];
     if (file === undefined) throw new Error('No such file or directory');

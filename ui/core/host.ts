@@ -3,8 +3,8 @@
 
 export type WindowLabel = 'main' | 'panel';
 
-/** A byte string as it crosses the channel: integers 0–255. */
-export type ByteArray = number[];
+/** A byte string as it crosses the channel: Base64 text (a list of numbers would be many times larger and slower). */
+export type ByteArray = string;
 
 export interface FileDialogArgs {
   title: string;
@@ -254,10 +254,20 @@ export function listen<E extends keyof HostEvents>(event: E, onEvent: (payload: 
   return () => set.delete(entry);
 }
 
+/** Bytes per String.fromCharCode call: large enough to be quick, small enough for the argument limit. */
+const chunk = 0x8000;
+
 export function toByteArray(bytes: Uint8Array): ByteArray {
-  return Array.from(bytes);
+  let binary = '';
+  for (let at = 0; at < bytes.length; at += chunk) {
+    binary += String.fromCharCode(...bytes.subarray(at, at + chunk));
+  }
+  return btoa(binary);
 }
 
-export function fromByteArray(bytes: ByteArray): Uint8Array {
-  return Uint8Array.from(bytes);
+export function fromByteArray(text: ByteArray): Uint8Array {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let at = 0; at < binary.length; at++) bytes[at] = binary.charCodeAt(at);
+  return bytes;
 }

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <memory>
 
+#include "lib/base64.h"
 #include "lib/file_services.h"
 #include "lib/utf8.h"
 #include "platform/files.h"
@@ -103,7 +104,7 @@ void registerSystemFontCommands(CommandRouter& router) {
     if (std::find(known.begin(), known.end(), answer["path"]) == known.end()) {
       auto bytes = readFile(found->path);
       if (!bytes.ok()) return Result<Json>::failure(bytes.error());
-      answer["bytes"] = std::move(bytes).value();
+      answer["bytes"] = toBase64(bytes.value());  // as every byte string on the channel
     }
     return answer;
   });

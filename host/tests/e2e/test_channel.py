@@ -61,8 +61,9 @@ class CommandChannelTest(ProgramTestCase):
             "call('set_store', {json: '{}', baseRev: 18446744073709551616})": "baseRev",
             f"call('set_store', {{json: '{{', baseRev: {self.rev}}})": "Refusing to save unreadable data: ",
             "call('set_store', {json: '{}', baseRev: 0})": "stale",
-            "call('file_invoice', {name: 'A', bytes: [1, 256], overwrite: true})": "bytes",
-            "call('file_invoice', {name: 'A', bytes: [], overwrite: 'yes'})": "overwrite",
+            "call('file_invoice', {name: 'A', bytes: [37, 80], overwrite: true})": "bytes",
+            "call('file_invoice', {name: 'A', bytes: 'JVBERg=', overwrite: true})": "bytes",
+            "call('file_invoice', {name: 'A', bytes: '', overwrite: 'yes'})": "overwrite",
             "call('no_such_command')": "not found",
             "call('read_file', {path: '/etc/passwd'})":
                 "Ombravel opens images, CSV files, backups and its own invoice PDFs only.",
@@ -80,13 +81,22 @@ class CommandChannelTest(ProgramTestCase):
         self.assertIs(self.in_window(self.main, "return await call('tray_shown');"), False)
         self.assertIsNone(self.in_window(self.main, "return await call('get_nudge');"))
 
-    def test_byte_strings_cross_as_integer_arrays(self):
-        path = self.in_window(self.main, "return await call('file_invoice', {name: 'INV/2025:001', bytes: [37, 80, 68, 70], overwrite: true});")
+    def test_byte_strings_cross_as_base64(self):
+        path = self.in_window(self.main, "return await call('file_invoice', {name: 'INV/2025:001', bytes: 'JVBERg==', overwrite: true});")
         self.assertEqual(path, str(self.data_dir / "Invoices" / "INV-2025-001.pdf"))
-        self.assertEqual(self.in_window(self.panel, "return await call('read_file', {path: input[0]});", path), [37, 80, 68, 70])
+        self.assertEqual((self.data_dir / "Invoices" / "INV-2025-001.pdf").read_bytes(), b"%PDF")
+        self.assertEqual(self.in_window(self.panel, "return await call('read_file', {path: input[0]});", path), "JVBERg==")
         self.assertIsNone(self.in_window(self.main, "return await call('read_logo');"))
-        self.assertIsNone(self.in_window(self.main, "return await call('save_logo', {bytes: []});"))
-        self.assertEqual(self.in_window(self.main, "return await call('read_logo');"), [])
+        self.assertIsNone(self.in_window(self.main, "return await call('save_logo', {bytes: ''});"))
+        self.assertEqual(self.in_window(self.main, "return await call('read_logo');"), "")
+
+    def test_a_large_pdf_is_filed_whole(self):
+        self.in_window(self.main, """
+            const bytes = new Uint8Array(1536 * 1024).map((_, i) => i % 251);
+            let binary = ''; for (let at = 0; at < bytes.length; at += 32768) binary += String.fromCharCode(...bytes.subarray(at, at + 32768));
+            await call('file_invoice', {name: 'large', bytes: btoa(binary), overwrite: true});""")
+        filed = (self.data_dir / "Invoices" / "large.pdf").read_bytes()
+        self.assertEqual(filed, bytes(i % 251 for i in range(1536 * 1024)))
 
     def test_a_large_store_crosses_unchanged(self):
         # Large texts travel as plain strings, not as escaped JSON: quotes, escapes and
