@@ -78,16 +78,19 @@ class Tally:
 
 def run_and_kill(driver, folder, delay, tally):
     """Starts the driver, kills it the delay after it has loaded; returns the last number it acknowledged, if any."""
-    process = subprocess.Popen([driver, "save", str(folder)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    # Timed from the end of the load, which takes longer than a save, so that the kills land among the saves.
-    if process.stdout.readline() != b"ready\n":
+    with tempfile.TemporaryFile() as errors:
+        process = subprocess.Popen([driver, "save", str(folder)], stdout=subprocess.PIPE, stderr=errors)
+        # Timed from the end of the load, which takes longer than a save, so that the kills land among the saves.
+        ready = process.stdout.readline() == b"ready\n"
+        if ready:
+            time.sleep(delay)
+            process.kill()
+        # Read through the same buffer as the first line: it may already hold the first numbers.
+        out = process.stdout.read()
         process.wait()
-        raise RuntimeError(f"the driver could not start ({process.returncode}): {process.stderr.read().decode().strip()}")
-    time.sleep(delay)
-    process.kill()
-    out, err = process.communicate()
-    if process.returncode != -9:
-        raise RuntimeError(f"the driver ended by itself ({process.returncode}): {err.decode().strip()}")
+        if process.returncode != -9:
+            errors.seek(0)
+            raise RuntimeError(f"the driver ended by itself ({process.returncode}): {errors.read().decode().strip()}")
     numbers = [int(word) for word in out.split()]
     tally.acknowledged += len(numbers)
     return numbers[-1] if numbers else None
