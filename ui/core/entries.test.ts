@@ -48,6 +48,18 @@ describe('recentProjects', () => {
     expect(names(recentProjects(store, 1, 'en-US'))).toEqual(['zeta']);
   });
 
+  it('among entries that start at the same moment, follows the one listed first', () => {
+    const store = workStore();
+    store.entries = [
+      entry('logo', '2026-03-09T09:00', '2026-03-09T10:00'),
+      entry('web', '2026-03-09T09:00', '2026-03-09T11:00'),
+      entry('logo', '2026-03-01T09:00', '2026-03-01T10:00'),
+    ];
+    expect(names(recentProjects(store, 2, 'en-US'))).toEqual(['Logo', 'Website']);
+    store.entries.reverse();
+    expect(names(recentProjects(store, 2, 'en-US'))).toEqual(['Website', 'Logo']);
+  });
+
   it('orders names the way the locale does', () => {
     const store = workStore();
     store.projects = [project('a', 'Zebra'), project('b', 'Äpfel'), project('c', 'Birne')];

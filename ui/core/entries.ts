@@ -24,13 +24,17 @@ function isBilled(entry: Entry): boolean {
 export function recentProjects(store: Store, count = 6, locale = userLocale()): Project[] {
   const usable = store.projects.filter((project) => !project.isArchived);
   const byId = new Map(usable.map((project) => [project.id, project]));
-  const chosen = new Set<Project>();
-  const newestFirst = [...store.entries].sort((a, b) => b.start - a.start);
-  for (const entry of newestFirst) {
-    if (chosen.size >= count) break;
+  // Each project's latest entry (the first in the list among equals), found in one pass
+  // rather than by sorting every entry.
+  const latest = new Map<Project, { start: number; index: number }>();
+  store.entries.forEach((entry, index) => {
     const project = byId.get(entry.projectId);
-    if (project) chosen.add(project);
-  }
+    if (!project) return;
+    const known = latest.get(project);
+    if (!known || entry.start > known.start) latest.set(project, { start: entry.start, index });
+  });
+  const newestFirst = [...latest].sort(([, a], [, b]) => b.start - a.start || a.index - b.index);
+  const chosen = new Set(newestFirst.slice(0, count).map(([project]) => project));
   for (const project of sortedByName(usable, locale)) {
     if (chosen.size >= count) break;
     chosen.add(project);

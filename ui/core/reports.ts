@@ -1,5 +1,7 @@
 // Figures that summarise tracked time: period totals with their value, hours by day, and
-// today and this week for the tray panel. A running entry counts up to now.
+// today and this week for the tray panel. A running entry counts up to now. The figures a
+// clock moves come as functions of the time: the finished entries are added up once, and
+// each tick adds only the running ones.
 
 import { addDays, overlapSeconds, periodRange, splitByDay, startOfDay, type TimeRange } from './calendar';
 import { entryRate } from './clients';
@@ -42,25 +44,43 @@ function projectCurrencies(store: Store): Map<string, string> {
 }
 
 export function periodTotals(store: Store, entries: readonly Entry[], period: TimeRange, now: number): PeriodTotals {
+  return periodTotalsAt(store, entries, period)(now);
+}
+
+/** `periodTotals` as a function of the time. */
+export function periodTotalsAt(store: Store, entries: readonly Entry[], period: TimeRange): (now: number) => PeriodTotals {
   const rateOf = rateLookup(store);
   const currencyOf = projectCurrencies(store);
   const currencies = new Set<string>();
-  const totals: PeriodTotals = { trackedSeconds: 0, valueCents: 0, unbilledSeconds: 0, unbilledValueCents: 0, entryCount: entries.length };
+  const finished: PeriodTotals = { trackedSeconds: 0, valueCents: 0, unbilledSeconds: 0, unbilledValueCents: 0, entryCount: entries.length };
+  const running: Entry[] = [];
   for (const entry of entries) {
-    const seconds = overlapSeconds(entry, period.start, period.end, now);
-    const value = hourlyAmount(seconds, rateOf(entry));
-    totals.trackedSeconds += seconds;
-    totals.valueCents += value;
-    if (entry.end !== undefined && entry.invoiceId === undefined) {
-      totals.unbilledSeconds += seconds;
-      totals.unbilledValueCents += value;
-    }
     const currency = currencyOf.get(entry.projectId);
     if (currency !== undefined) currencies.add(currency);
+    if (entry.end === undefined) {
+      running.push(entry);
+      continue;
+    }
+    const seconds = overlapSeconds(entry, period.start, period.end, entry.end);
+    const value = hourlyAmount(seconds, rateOf(entry));
+    finished.trackedSeconds += seconds;
+    finished.valueCents += value;
+    if (entry.invoiceId === undefined) {
+      finished.unbilledSeconds += seconds;
+      finished.unbilledValueCents += value;
+    }
   }
-  if (currencies.size === 0) totals.currency = store.clients[0]?.currencyCode ?? 'USD';
-  else if (currencies.size === 1) totals.currency = [...currencies][0];
-  return totals;
+  if (currencies.size === 0) finished.currency = store.clients[0]?.currencyCode ?? 'USD';
+  else if (currencies.size === 1) finished.currency = [...currencies][0];
+  return (now) => {
+    const totals = { ...finished };
+    for (const entry of running) {
+      const seconds = overlapSeconds(entry, period.start, period.end, now);
+      totals.trackedSeconds += seconds;
+      totals.valueCents += hourlyAmount(seconds, rateOf(entry));
+    }
+    return totals;
+  };
 }
 
 export interface ChartSegment {
@@ -120,16 +140,34 @@ export interface TodayAndWeek {
 }
 
 export function todayAndWeek(store: Store, now: number): TodayAndWeek {
-  const today = startOfDay(now);
+  return todayAndWeekAt(store, now)(now);
+}
+
+/** `todayAndWeek` as a function of the time, for times on the day of `day`. */
+export function todayAndWeekAt(store: Store, day: number): (now: number) => TodayAndWeek {
+  const today = startOfDay(day);
   const tomorrow = addDays(today, 1);
-  const week = periodRange('thisWeek', now)!;
-  let todaySeconds = 0;
-  let weekSeconds = 0;
+  const week = periodRange('thisWeek', day)!;
+  let finishedToday = 0;
+  let finishedWeek = 0;
+  const running: Entry[] = [];
   for (const entry of store.entries) {
-    todaySeconds += overlapSeconds(entry, today, tomorrow, now);
-    weekSeconds += overlapSeconds(entry, week.start, week.end, now);
+    if (entry.end === undefined) {
+      running.push(entry);
+      continue;
+    }
+    finishedToday += overlapSeconds(entry, today, tomorrow, entry.end);
+    finishedWeek += overlapSeconds(entry, week.start, week.end, entry.end);
   }
   const goalHours = store.settings.weeklyGoalHours;
-  if (!(goalHours > 0)) return { todaySeconds, weekSeconds };
-  return { todaySeconds, weekSeconds, goalProgress: Math.min(1, weekSeconds / (goalHours * 3600)) };
+  return (now) => {
+    let todaySeconds = finishedToday;
+    let weekSeconds = finishedWeek;
+    for (const entry of running) {
+      todaySeconds += overlapSeconds(entry, today, tomorrow, now);
+      weekSeconds += overlapSeconds(entry, week.start, week.end, now);
+    }
+    if (!(goalHours > 0)) return { todaySeconds, weekSeconds };
+    return { todaySeconds, weekSeconds, goalProgress: Math.min(1, weekSeconds / (goalHours * 3600)) };
+  };
 }

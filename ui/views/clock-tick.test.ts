@@ -1,0 +1,55 @@
+// @vitest-environment jsdom
+// What the one-second clock costs with years of entries: a tick moves the running entry's
+// figures without going through the document's entries again.
+import { render, screen } from '@testing-library/svelte';
+import { flushSync } from 'svelte';
+import { expect, it } from 'vitest';
+import { workStore } from '../core/fixtures/work-store';
+import type { Entry } from '../core/store-types';
+import TrayPanel from './panel/TrayPanel.svelte';
+import RunningCard from './shell/RunningCard.svelte';
+import { showDocument } from './test-window';
+import Timesheet from './timesheet/Timesheet.svelte';
+
+const MINUTE = 60_000;
+
+/** The entries, with a count of the elements read from them. */
+function counted(entries: Entry[]) {
+  const reads = { count: 0 };
+  const list = new Proxy(entries, {
+    get(target, key, receiver) {
+      if (typeof key === 'string' && /^\d+$/.test(key)) reads.count += 1;
+      return Reflect.get(target, key, receiver);
+    },
+  });
+  return { list, reads };
+}
+
+it('a tick reads no entry of the document in the timesheet, the sidebar or the tray panel', async () => {
+  const now = Date.now();
+  const store = workStore();
+  store.entries = Array.from({ length: 2000 }, (_, index) => ({
+    id: `e${index}`,
+    projectId: 'web',
+    start: now - (index + 2) * 20 * MINUTE,
+    end: now - (index + 2) * 20 * MINUTE + 10 * MINUTE,
+    notes: '',
+  }));
+  store.entries.push({ id: 'run', projectId: 'logo', start: now - 5 * MINUTE, notes: '' });
+  const ui = await showDocument(store);
+  const { list, reads } = counted(ui.store.entries);
+  ui.store = { ...ui.store, entries: list };
+  ui.now = now;
+  render(Timesheet);
+  render(RunningCard);
+  render(TrayPanel);
+  flushSync();
+  const elapsed = screen.getByRole('region', { name: 'Running timer' }).querySelector('.elapsed')!;
+  expect(elapsed.textContent).toBe('0:05:00');
+
+  reads.count = 0;
+  ui.now = now + 61_000;
+  flushSync();
+  expect(elapsed.textContent).toBe('0:06:01');
+  expect(reads.count).toBe(0);
+});
