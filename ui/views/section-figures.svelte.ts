@@ -3,13 +3,12 @@
 // most of the cost of switching to a section.
 
 import { finishedSecondsByProject, unbilledByClient } from '../core/figures';
-import { runningEntry } from '../core/timer';
 import { ui } from './ui-state.svelte';
 
 class SectionFigures {
   readonly unbilledByClient = $derived(unbilledByClient(ui.store));
   readonly finishedByProject = $derived(finishedSecondsByProject(ui.store));
-  readonly running = $derived(runningEntry(ui.store));
+  readonly running = $derived(ui.snapshot(ui.running));
 }
 
 export const sectionFigures = new SectionFigures();

@@ -4,7 +4,7 @@
 import { UserError } from '../core/errors';
 import { invoke } from '../core/host';
 import type { Entry } from '../core/store-types';
-import { heartbeat, HEARTBEAT_PERIOD_MS, runningEntry } from '../core/timer';
+import { heartbeat, HEARTBEAT_PERIOD_MS } from '../core/timer';
 import { resumeFlow, shortcutFlow, startFlow, stopAtFlow, stopFlow, type TimerFlowContext } from '../core/timer-flows';
 import { ui } from './ui-state.svelte';
 
@@ -32,7 +32,7 @@ export async function resumeTracking(entry: Entry): Promise<void> {
 
 /** Takes the running entry's notes as they are typed; they are saved once typing pauses. */
 export function editRunningNotes(notes: string): void {
-  const entry = runningEntry(ui.store);
+  const entry = ui.running;
   if (!entry) return;
   entry.notes = notes;
   ui.save();

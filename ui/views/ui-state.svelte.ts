@@ -10,10 +10,10 @@ import { invoke, listen, windowLabel, type WindowLabel } from '../core/host';
 import { backfillBillTo } from '../core/invoices/snapshots';
 import { defaultStore } from '../core/store';
 import { windowBackend } from '../core/store-backend';
-import type { Store } from '../core/store-types';
+import type { Entry, Store } from '../core/store-types';
 import { toStoredText } from '../core/stored-text';
 import { StoreSync } from '../core/sync';
-import { repairRunning } from '../core/timer';
+import { repairRunning, runningEntry } from '../core/timer';
 import type { AwayAnswer } from '../core/timer-flows';
 import { applyAppearance } from './appearance';
 
@@ -40,6 +40,7 @@ export class UiState {
   #store: Store = $state.raw(defaultStore());
   /** Moves on with every change of the document; reading `store` depends on it. */
   #version = $state(0);
+  #running = $derived(runningEntry(this.store));
   /** The document is loaded: views are shown only when true. */
   ready = $state(false);
   /** Text of the last failed save, cleared by the next success. */
@@ -92,6 +93,11 @@ export class UiState {
   set store(store: Store) {
     this.#store = store;
     this.#changed();
+  }
+
+  /** The running entry, looked for once per version of the document. */
+  get running(): Entry | undefined {
+    return this.#running;
   }
 
   /** A copy of the record as it is at the document's current version; see the top of this file. */
