@@ -185,7 +185,7 @@ function isTime(value: unknown): value is number {
  * Only the heartbeat and the away intervals are kept, and only intervals that are
  * two times in order: anything else would break the arithmetic on them.
  */
-function normaliseTimer(loaded: JsonObject, found: Normalising): Timer {
+export function normaliseTimer(loaded: JsonObject, found: Normalising = { changed: false }): Timer {
   const away: AwayInterval[] = records(loaded.away, found)
     .filter((interval) => isTime(interval.start) && isTime(interval.end) && interval.end >= interval.start)
     .map((interval) => ({ start: interval.start as number, end: interval.end as number }));

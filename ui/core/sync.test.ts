@@ -196,6 +196,28 @@ describe('saving while another window saves', () => {
     expect(backend.writes).toHaveLength(writes);
   });
 
+  it('reads only the timer when another window changed nothing else, and the whole document otherwise', async () => {
+    const backend = backendWithClients();
+    backend.writeElsewhere((s) => (s.timer = { heartbeat: 1000, away: [] }));
+    const { window, sync } = openWindow(backend);
+    await sync.load();
+
+    backend.writeElsewhere((s) => (s.timer = { heartbeat: 61_000, away: [{ start: 1000, end: 61_000 }] }));
+    const parse = vi.spyOn(JSON, 'parse');
+    await sync.reload();
+    expect(window.store.timer).toEqual({ heartbeat: 61_000, away: [{ start: 1000, end: 61_000 }] });
+    expect(parse.mock.calls.every(([text]) => text.length < 200)).toBe(true);
+
+    backend.writeElsewhere((s) => {
+      s.clients[0].name = 'Acme Ltd';
+      s.timer!.heartbeat = 121_000;
+    });
+    await sync.reload();
+    expect(window.store.clients.map((c) => c.name)).toEqual(['Acme Ltd', 'Globex']);
+    expect(window.store.timer?.heartbeat).toBe(121_000);
+    parse.mockRestore();
+  });
+
   it('gives up after three stale answers in a row, reports it and tries again later', async () => {
     const backend = backendWithClients();
     const { window, sync } = openWindow(backend);

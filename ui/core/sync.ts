@@ -3,9 +3,9 @@
 // another window wrote in between, and retries failed writes.
 
 import { mergeStores } from './merge';
-import { defaultStore, normaliseStore, type Normalising } from './store';
+import { defaultStore, normaliseStore, normaliseTimer, type Normalising } from './store';
 import { staleFailure, type StoreBackend } from './store-backend';
-import type { Store } from './store-types';
+import type { Store, Timer } from './store-types';
 
 export interface StoreSyncOptions {
   backend: StoreBackend;
@@ -49,6 +49,27 @@ export function storeFromText(json: string, found: Normalising = { changed: fals
     throw new Error('This data was saved by a newer version of Ombravel. Update Ombravel to open it.');
   }
   return normaliseStore(value, Date.now(), found);
+}
+
+/** Where the timer's record starts in a stored text, whose last field it is. */
+const timerField = '\n  "timer": ';
+
+/**
+ * The timer of `next` when it differs from `previous` in nothing else: the main window
+ * rewrites the heartbeat every minute while a timer runs, and the other window then reads
+ * that record alone instead of the whole document. Undefined when anything else changed.
+ */
+function changedTimer(previous: string, next: string): Timer | undefined {
+  const at = next.lastIndexOf(timerField);
+  if (at < 0 || previous.lastIndexOf(timerField) !== at || previous.slice(0, at) !== next.slice(0, at)) return undefined;
+  try {
+    const tail: unknown = JSON.parse(`{${next.slice(at)}`);
+    const { timer, ...rest } = tail as { timer?: unknown };
+    if (typeof timer !== 'object' || timer === null || Array.isArray(timer) || Object.keys(rest).length > 0) return undefined;
+    return normaliseTimer(timer as Record<string, unknown>);
+  } catch {
+    return undefined;
+  }
 }
 
 export class StoreSync {
@@ -141,10 +162,20 @@ export class StoreSync {
   async #pull(found?: Normalising): Promise<void> {
     const { rev, json } = await this.#read();
     // An unchanged text was checked when it was first read or written.
-    const remote = this.loaded && json === this.lastSaved ? undefined : storeFromText(json, found);
+    if (this.loaded && json === this.lastSaved) {
+      this.rev = rev;
+      return;
+    }
+    const timer = this.loaded && !this.dirty ? changedTimer(this.lastSaved, json) : undefined;
+    if (timer) {
+      this.rev = rev;
+      this.#options.replaceCurrent({ ...this.#options.current(), timer });
+      this.lastSaved = json;
+      return;
+    }
+    const remote = storeFromText(json, found);
     this.rev = rev;
     this.loaded = true;
-    if (remote === undefined) return;
 
     if (this.dirty && this.lastSaved !== '') {
       const base = normaliseStore(JSON.parse(this.lastSaved));
