@@ -14,14 +14,14 @@ out=build-fuzz
 declare -A sources=(
   [request_reader]="host/api/http_request.cpp"
   [json_check]="host/lib/json_check.cpp"
-  [command]="host/lib/commands.cpp"
+  [command]="host/lib/commands.cpp host/lib/base64.cpp"
 )
 
 for target in "${targets[@]}"; do
   mkdir -p "$out/corpus/$target"
   # shellcheck disable=SC2086  # the source list is split on purpose
   clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -Ihost "host/fuzz/${target}_fuzz.cpp" ${sources[$target]} -lsimdjson -o "$out/${target}_fuzz"
+    -Ihost "host/fuzz/${target}_fuzz.cpp" ${sources[$target]} -lsimdjson -lsodium -o "$out/${target}_fuzz"
   # The working corpus starts from the seeds; what it learns stays in build-fuzz/.
   "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=90000 -timeout=2 -rss_limit_mb=2048 \
     -artifact_prefix="$out/${target}-" -print_final_stats=1 "$out/corpus/$target" "host/fuzz/corpus/$target"
