@@ -13,10 +13,11 @@ ApiReply unavailableReply() {
 
 ApiReply ApiRelay::relay(const ApiRequest& request) {
   const std::uint64_t id = nextId_.fetch_add(1);
+  const auto waiting = std::make_shared<Waiting>();
   {
     std::lock_guard lock(mutex_);
     if (closed_) return unavailableReply();
-    pending_[id] = std::nullopt;
+    pending_[id] = waiting;
   }
   const double now = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
   Json payload = Json::object();
@@ -28,28 +29,27 @@ ApiReply ApiRelay::relay(const ApiRequest& request) {
   shell_.emit("api-request", payload, "main");
 
   std::unique_lock lock(mutex_);
-  answered_.wait_for(lock, kReplyWait, [&] { return closed_ || pending_[id].has_value(); });
-  std::optional<ApiReply> answer = std::move(pending_[id]);
+  waiting->answered.wait_for(lock, kReplyWait, [&] { return closed_ || waiting->reply.has_value(); });
   pending_.erase(id);
-  return answer ? std::move(*answer) : unavailableReply();
+  return waiting->reply ? std::move(*waiting->reply) : unavailableReply();
 }
 
 void ApiRelay::reply(std::uint64_t id, ApiReply answer) {
   {
     std::lock_guard lock(mutex_);
-    const auto waiting = pending_.find(id);
-    if (waiting == pending_.end() || waiting->second) return;
-    waiting->second = std::move(answer);
+    const auto found = pending_.find(id);
+    if (found == pending_.end() || found->second->reply) return;
+    found->second->reply = std::move(answer);
+    found->second->answered.notify_one();
   }
-  answered_.notify_all();
 }
 
 void ApiRelay::close() {
   {
     std::lock_guard lock(mutex_);
     closed_ = true;
+    for (const auto& [id, waiting] : pending_) waiting->answered.notify_one();
   }
-  answered_.notify_all();
 }
 
 }  // namespace ombravel::api

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -32,11 +33,16 @@ class ApiRelay {
   void close();
 
  private:
+  /** One waiting connection: each has its own wake-up, so an answer wakes only its own thread. */
+  struct Waiting {
+    std::optional<ApiReply> reply;
+    std::condition_variable answered;
+  };
+
   Shell& shell_;
   std::atomic<std::uint64_t> nextId_{1};
   std::mutex mutex_;
-  std::condition_variable answered_;
-  std::map<std::uint64_t, std::optional<ApiReply>> pending_;
+  std::map<std::uint64_t, std::shared_ptr<Waiting>> pending_;
   bool closed_ = false;
 };
 
