@@ -69,6 +69,7 @@ export class UiState {
   #starting: Promise<void> | undefined;
   #toastTimer: ReturnType<typeof setTimeout> | undefined;
   #awayAnswer: Promise<AwayAnswer> | undefined;
+  #answersQuit = false;
   #answerAway: ((answer: AwayAnswer) => void) | undefined;
 
   constructor(repairs: readonly StoreRepair[] = []) {
@@ -108,14 +109,19 @@ export class UiState {
     return record && { ...record };
   }
 
-  /** Starts the window's interface; does nothing while starting or once started. */
-  init(): Promise<void> {
+  /** Starts the window's interface once `needed` resolves; does nothing while starting or once started. */
+  init(needed: Promise<void> = Promise.resolve()): Promise<void> {
     if (this.ready) return Promise.resolve();
-    this.#starting ??= this.#start().finally(() => (this.#starting = undefined));
+    if (!this.#answersQuit) {
+      listen('quit-requested', () => void this.#quit());
+      this.#answersQuit = true;
+    }
+    this.#starting ??= this.#start(needed).finally(() => (this.#starting = undefined));
     return this.#starting;
   }
 
-  async #start(): Promise<void> {
+  async #start(needed: Promise<void>): Promise<void> {
+    await needed;
     try {
       await this.sync.load();
     } catch (failure) {
@@ -128,7 +134,6 @@ export class UiState {
     if (repaired) this.save();
     this.ready = true;
     this.#backend.watch(() => void this.reload());
-    listen('quit-requested', () => void this.#quit());
     // Sent to the main window once a day for each reason a daily copy could not be made.
     listen('backup-failed', (text) => this.flash(text));
     applyAppearance(this.store.settings.appearance);
@@ -235,7 +240,8 @@ export class UiState {
 
   /** The host waits for every window's answer before it exits; a failed save must not hold it up. */
   async #quit(): Promise<void> {
-    await this.flush();
+    // A window still waiting to read its document has nothing to save.
+    if (this.sync.loaded) await this.flush();
     await invoke('quit_ready').catch(() => undefined);
   }
 }

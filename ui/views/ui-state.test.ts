@@ -125,6 +125,21 @@ it.each([
   expect(host.commands.slice(-2)).toEqual(['set_store', 'quit_ready']);
 });
 
+it('reads nothing while it waits to start, yet answers a quit at once', async () => {
+  const host = installHost('panel');
+  const ui = await openWindow();
+  let needed = () => {};
+  void ui.init(new Promise((resolve) => (needed = resolve)));
+  host.emit('quit-requested', null);
+  await settle();
+  expect(host.commands).toEqual(['quit_ready']);
+
+  needed();
+  await settle();
+  expect(ui.ready).toBe(true);
+  expect(host.commands).toEqual(['quit_ready', 'load_store']);
+});
+
 it('stays on the load error without writing until the file can be read, then starts', async () => {
   const host = installHost('main', '{"version": 1,');
   const ui = await openWindow();
