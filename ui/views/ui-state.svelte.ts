@@ -47,7 +47,7 @@ export class UiState {
   saveError = $state('');
   /** Text of the failed load; while set, the load-error page is shown. */
   loadError = $state('');
-  /** The current time, updated every second once ready; running durations are shown from it. */
+  /** The current time, updated every second once ready while the window shows; running durations are shown from it. */
   now = $state(Date.now());
   /** The main window's current section. */
   section: Section = $state('timesheet');
@@ -137,8 +137,21 @@ export class UiState {
     // Sent to the main window once a day for each reason a daily copy could not be made.
     listen('backup-failed', (text) => this.flash(text));
     applyAppearance(this.store.settings.appearance);
-    this.now = Date.now();
-    setInterval(() => (this.now = Date.now()), clockPeriod);
+    this.#runClock();
+  }
+
+  /** Moves `now` on every second while the window shows; a hidden window's clock rests until it is shown again. */
+  #runClock(): void {
+    let ticking: ReturnType<typeof setInterval> | undefined;
+    const follow = () => {
+      clearInterval(ticking);
+      ticking = undefined;
+      if (document.visibilityState === 'hidden') return;
+      this.now = Date.now();
+      ticking = setInterval(() => (this.now = Date.now()), clockPeriod);
+    };
+    document.addEventListener('visibilitychange', follow);
+    follow();
   }
 
   /** Shows the text as the one toast for 3 seconds; a newer toast replaces it and gets its own 3 seconds. */

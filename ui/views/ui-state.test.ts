@@ -53,6 +53,7 @@ afterEach(() => {
   vi.useRealTimers();
   delete window.__ombravel;
   delete window.webkit;
+  delete (document as { visibilityState?: unknown }).visibilityState;
 });
 
 it('shows the document only once it is loaded and repaired, and saves the repair', async () => {
@@ -138,6 +139,28 @@ it('reads nothing while it waits to start, yet answers a quit at once', async ()
   await settle();
   expect(ui.ready).toBe(true);
   expect(host.commands).toEqual(['quit_ready', 'load_store']);
+});
+
+it('moves its clock every second while shown, and not at all while hidden', async () => {
+  installHost('panel');
+  const ui = await openWindow();
+  await ui.init();
+  const shownAt = ui.now;
+  await vi.advanceTimersByTimeAsync(3000);
+  expect(ui.now - shownAt).toBe(3000);
+
+  let visibility: DocumentVisibilityState = 'hidden';
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => visibility });
+  document.dispatchEvent(new Event('visibilitychange'));
+  const hiddenAt = ui.now;
+  await vi.advanceTimersByTimeAsync(60_000);
+  expect(ui.now).toBe(hiddenAt);
+
+  visibility = 'visible';
+  document.dispatchEvent(new Event('visibilitychange'));
+  expect(ui.now - hiddenAt).toBe(60_000);
+  await vi.advanceTimersByTimeAsync(1000);
+  expect(ui.now - hiddenAt).toBe(61_000);
 });
 
 it('stays on the load error without writing until the file can be read, then starts', async () => {
