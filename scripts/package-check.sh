@@ -3,7 +3,8 @@
 # runs the unpacked program under Xvfb: it shows its window and quits cleanly on SIGTERM.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-deb=$(scripts/package.sh | tee /dev/stderr | tail -1)
+# Appending, so that a log file standard error goes to is not truncated.
+deb=$(scripts/package.sh | tee -a /dev/stderr | tail -1)
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg -x "$deb" "$unpacked"
