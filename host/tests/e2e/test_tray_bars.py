@@ -54,7 +54,7 @@ class TrayBarTest(ProgramTestCase):
         icons = tray_bar_nodes("icon")
         if not icons:
             return None
-        area = icons[0].get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+        area = icons[0].get_extents(Atspi.CoordType.SCREEN)
         return (area.x, area.y, area.width, area.height) if area.width > 0 else None
 
     def work_area(self):
