@@ -2,7 +2,8 @@ import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import expectedText from './fixtures/stored-store.json?raw';
 import { defaultStore, normaliseStore } from './store';
-import { canonicalJson, sameValue, toStoredText } from './stored-text';
+import type { Store } from './store-types';
+import { canonicalJson, sameValue, toStoredText, withTimer } from './stored-text';
 
 /** A document with every kind of record, its fields deliberately out of order. */
 const scrambled = {
@@ -144,5 +145,15 @@ describe('sameValue', () => {
       return Object.fromEntries(Object.entries(value).reverse().map(([key, field]) => [key, reversed(field)]));
     };
     fc.assert(fc.property(fc.jsonValue(), (value) => sameValue(value, reversed(value))));
+  });
+});
+
+describe('withTimer', () => {
+  it('rewrites the timer as toStoredText does, and only in a text that ends with it', () => {
+    const store: Store = { ...defaultStore(), timer: { heartbeat: 1, away: [] } };
+    const timer = { heartbeat: 2, away: [{ start: 1, end: 2 }] };
+    expect(withTimer(toStoredText(store), timer)).toBe(toStoredText({ ...store, timer }));
+    expect(withTimer(JSON.stringify({ timer: store.timer, ...defaultStore() }, null, 2), timer)).toBeUndefined();
+    expect(withTimer(toStoredText(defaultStore()), timer)).toBeUndefined();
   });
 });

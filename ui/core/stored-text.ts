@@ -15,7 +15,7 @@ import {
   templateFields,
   timerFields,
 } from './store-types';
-import type { Store } from './store-types';
+import type { Store, Timer } from './store-types';
 
 /**
  * How a record is written: its known fields in order, the records nested in them,
@@ -57,6 +57,9 @@ const storeShape = shapeOf(storeFields, {
   },
 });
 
+/** How the timer's record begins in a stored text, of which it is the last field. */
+const timerField = '\n  "timer": ';
+
 /**
  * The document as written to disk: JSON indented by two spaces, one field or element
  * per line, known fields in their fixed order, fields without value left out. Equal
@@ -65,6 +68,34 @@ const storeShape = shapeOf(storeFields, {
 export function toStoredText(store: Store): string {
   const text = JSON.stringify(inStoredOrder(store, storeShape), null, 2);
   return text.includes('\\ud') ? withoutLoneSurrogates(text) : text;
+}
+
+/**
+ * Where the timer's record begins in a stored text; -1 when the text has none, or when
+ * the timer is not its last field (a text written by hand, say).
+ */
+export function timerFieldAt(text: string): number {
+  const at = text.lastIndexOf(timerField);
+  if (at < 0) return -1;
+  try {
+    const tail: unknown = JSON.parse(`{${text.slice(at)}`);
+    return Object.keys(tail as object).length === 1 ? at : -1;
+  } catch {
+    return -1;
+  }
+}
+
+/**
+ * The stored text with the timer's record replaced by `timer`'s, exactly as toStoredText
+ * writes it: the main window's heartbeat changes nothing else, and rewriting the whole
+ * document every minute costs more than the rest of a quiet minute. Undefined without a
+ * timer on either side.
+ */
+export function withTimer(text: string, timer: Timer | undefined): string | undefined {
+  const at = timerFieldAt(text);
+  if (at < 0 || timer === undefined) return undefined;
+  const record = JSON.stringify({ timer: inStoredOrder(timer, storeShape.nested!.timer) }, null, 2);
+  return text.slice(0, at) + record.slice(1);
 }
 
 /**

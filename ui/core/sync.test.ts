@@ -218,6 +218,39 @@ describe('saving while another window saves', () => {
     parse.mockRestore();
   });
 
+  it('writes a change of the timer alone without serialising the document, yet as the whole would be written', async () => {
+    const backend = backendWithClients();
+    backend.writeElsewhere((s) => (s.timer = { heartbeat: 1000, away: [] }));
+    const window = { store: defaultStore() };
+    let serialised = 0;
+    const sync = new StoreSync({
+      backend,
+      current: () => window.store,
+      replaceCurrent: (store) => (window.store = store),
+      storedText: () => (serialised++, toStoredText(window.store)),
+      reportFailure: () => {},
+      onSuccess: () => {},
+    });
+    await sync.load();
+
+    window.store.timer = { heartbeat: 61_000, away: [{ start: 1000, end: 61_000 }] };
+    sync.touchTimer();
+    await sync.save();
+    expect(serialised).toBe(0);
+    expect(backend.json).toBe(toStoredText(window.store));
+
+    // A change elsewhere whose write failed still goes out with the next heartbeat.
+    window.store.clients[0].name = 'Acme Ltd';
+    sync.touch();
+    backend.failures = ['The disk is full'];
+    await sync.save();
+    window.store.timer.heartbeat = 121_000;
+    sync.touchTimer();
+    await sync.save();
+    expect(backend.json).toBe(toStoredText(window.store));
+    expect(backend.stored().clients[0].name).toBe('Acme Ltd');
+  });
+
   it('gives up after three stale answers in a row, reports it and tries again later', async () => {
     const backend = backendWithClients();
     const { window, sync } = openWindow(backend);

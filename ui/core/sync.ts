@@ -6,6 +6,7 @@ import { mergeStores } from './merge';
 import { defaultStore, normaliseStore, normaliseTimer, type Normalising } from './store';
 import { staleFailure, type StoreBackend } from './store-backend';
 import type { Store, Timer } from './store-types';
+import { timerFieldAt, withTimer } from './stored-text';
 
 export interface StoreSyncOptions {
   backend: StoreBackend;
@@ -51,25 +52,16 @@ export function storeFromText(json: string, found: Normalising = { changed: fals
   return normaliseStore(value, Date.now(), found);
 }
 
-/** Where the timer's record starts in a stored text, whose last field it is. */
-const timerField = '\n  "timer": ';
-
 /**
  * The timer of `next` when it differs from `previous` in nothing else: the main window
  * rewrites the heartbeat every minute while a timer runs, and the other window then reads
  * that record alone instead of the whole document. Undefined when anything else changed.
  */
 function changedTimer(previous: string, next: string): Timer | undefined {
-  const at = next.lastIndexOf(timerField);
-  if (at < 0 || previous.lastIndexOf(timerField) !== at || previous.slice(0, at) !== next.slice(0, at)) return undefined;
-  try {
-    const tail: unknown = JSON.parse(`{${next.slice(at)}`);
-    const { timer, ...rest } = tail as { timer?: unknown };
-    if (typeof timer !== 'object' || timer === null || Array.isArray(timer) || Object.keys(rest).length > 0) return undefined;
-    return normaliseTimer(timer as Record<string, unknown>);
-  } catch {
-    return undefined;
-  }
+  const at = timerFieldAt(next);
+  if (at < 0 || timerFieldAt(previous) !== at || previous.slice(0, at) !== next.slice(0, at)) return undefined;
+  const { timer } = JSON.parse(`{${next.slice(at)}`) as { timer: unknown };
+  return typeof timer === 'object' && timer !== null && !Array.isArray(timer) ? normaliseTimer(timer as Record<string, unknown>) : undefined;
 }
 
 export class StoreSync {
@@ -81,6 +73,8 @@ export class StoreSync {
   loaded = false;
   /** The local document may hold changes that are not stored. */
   dirty = false;
+  /** Some of those changes are outside the timer's record, so the whole document is written. */
+  #wholeChanged = false;
 
   #queue: Promise<unknown> = Promise.resolve();
   #retryDelay = firstRetryDelay;
@@ -99,7 +93,9 @@ export class StoreSync {
   async load(): Promise<void> {
     const found: Normalising = { changed: false };
     await this.#enqueue(() => this.#pull(found), false);
-    if (found.changed) void this.save();
+    if (!found.changed) return;
+    this.#wholeChanged = true;
+    void this.save();
   }
 
   /** Re-reads the stored document, merging and writing local changes if there are any. */
@@ -113,6 +109,12 @@ export class StoreSync {
   /** Marks the document as changed without writing yet, so that a reload merges rather than discards. */
   touch(): void {
     this.dirty = true;
+    this.#wholeChanged = true;
+  }
+
+  /** As `touch`, for a change of the timer's record alone: the next write then rewrites only that record's text. */
+  touchTimer(): void {
+    this.dirty = true;
   }
 
   /** Writes the document, merging with another window's writes. Failures are reported, not thrown. */
@@ -123,7 +125,7 @@ export class StoreSync {
 
   /** Writes the document over whatever is stored, without merging. Failures are reported and thrown. */
   replace(): Promise<void> {
-    this.dirty = true;
+    this.touch();
     return this.#enqueue(() => this.#push(false));
   }
 
@@ -192,7 +194,9 @@ export class StoreSync {
     for (let attempt = 0; attempt < saveAttempts; attempt++) {
       // Cleared before the text is taken: a change made while the write waits marks it again.
       this.dirty = false;
-      const text = this.#options.storedText();
+      const whole = this.#wholeChanged;
+      this.#wholeChanged = false;
+      const text = (!whole && withTimer(this.lastSaved, this.#options.current().timer)) || this.#options.storedText();
       if (text === this.lastSaved) return;
       try {
         this.rev = await this.#options.backend.save(text, this.rev);
@@ -200,6 +204,7 @@ export class StoreSync {
         return;
       } catch (failure) {
         this.dirty = true;
+        this.#wholeChanged ||= whole;
         if (reasonOf(failure) !== staleFailure) throw new Error(`Couldn't save: ${reasonOf(failure)}`);
       }
       if (merging) await this.#pull();

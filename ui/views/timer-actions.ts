@@ -66,7 +66,11 @@ export async function timerShortcut(): Promise<void> {
  */
 export function startHeartbeatLoop(): () => void {
   const beat = () => {
-    if (heartbeat(ui.store, Date.now())) ui.save();
+    const away = ui.store.timer?.away.length ?? 0;
+    if (!heartbeat(ui.store, Date.now())) return;
+    // A beat that only moved the heartbeat on changed nothing the views show.
+    if (ui.store.timer?.away.length === away) ui.saveHeartbeat();
+    else ui.save();
   };
   beat();
   const loop = setInterval(beat, HEARTBEAT_PERIOD_MS);

@@ -3,15 +3,16 @@
 //
 // The document is plain data, not deeply reactive: tens of thousands of entries would
 // otherwise cost a signal per field. Whatever reads `ui.store` follows its version, which
-// every save, touch and replacement moves on. Records change in place, so a view that keeps
-// one in a derived value or a prop shows `ui.snapshot(record)`, a copy made at each version.
+// every save, touch and replacement moves on (a new heartbeat alone, shown nowhere, does
+// not). Records change in place, so a view that keeps one in a derived value or a prop
+// shows `ui.snapshot(record)`, a copy made at each version.
 
 import { invoke, listen, windowLabel, type WindowLabel } from '../core/host';
 import { backfillBillTo } from '../core/invoices/snapshots';
 import { defaultStore } from '../core/store';
 import { windowBackend } from '../core/store-backend';
-import type { Entry, Store } from '../core/store-types';
-import { toStoredText } from '../core/stored-text';
+import { storeFields, type Entry, type Store } from '../core/store-types';
+import { sameValue, toStoredText } from '../core/stored-text';
 import { StoreSync } from '../core/sync';
 import { repairRunning, runningEntry } from '../core/timer';
 import type { AwayAnswer } from '../core/timer-flows';
@@ -37,7 +38,8 @@ const toastDuration = 3000;
 const clockPeriod = 1000;
 
 export class UiState {
-  #store: Store = $state.raw(defaultStore());
+  // Plain, not a signal: views follow `#version` alone.
+  #store: Store = defaultStore();
   /** Moves on with every change of the document; reading `store` depends on it. */
   #version = $state(0);
   #running = $derived(runningEntry(this.store));
@@ -90,10 +92,10 @@ export class UiState {
     return this.#store;
   }
 
-  /** Shows another document without saving it. */
+  /** Shows another document, marked changed but not saved yet. */
   set store(store: Store) {
-    this.#store = store;
-    this.#changed();
+    this.#show(store);
+    this.sync.touch();
   }
 
   /** The running entry, looked for once per version of the document. */
@@ -199,9 +201,22 @@ export class UiState {
 
   /** Saves the changed document: at once for discrete actions, else once typing pauses. */
   save(immediate = false): void {
-    this.#cancelPendingSave();
     this.#changed();
     this.sync.touch();
+    this.#write(immediate);
+  }
+
+  /**
+   * Saves a new heartbeat once typing pauses. Views show no heartbeat, so they stay as they
+   * are, and only the timer's record is written anew.
+   */
+  saveHeartbeat(): void {
+    this.sync.touchTimer();
+    this.#write(false);
+  }
+
+  #write(immediate: boolean): void {
+    this.#cancelPendingSave();
     if (immediate) {
       void this.sync.save();
       return;
@@ -238,8 +253,11 @@ export class UiState {
   }
 
   #show(store: Store): void {
-    this.store = store;
+    const shown = this.#store;
+    this.#store = store;
     applyAppearance(store.settings.appearance);
+    // Another window's heartbeat comes as the same records with a new timer, and only away time shows of that.
+    if (!sameRecords(shown, store) || !sameValue(shown.timer?.away, store.timer?.away)) this.#changed();
   }
 
   #changed(): void {
@@ -257,6 +275,11 @@ export class UiState {
     if (this.sync.loaded) await this.flush();
     await invoke('quit_ready').catch(() => undefined);
   }
+}
+
+/** Whether the two documents hold the same records and sections, the timer aside. */
+function sameRecords(a: Store, b: Store): boolean {
+  return storeFields.every((field) => field === 'timer' || a[field as keyof Store] === b[field as keyof Store]);
 }
 
 /** This window's interface state; the document shown never has two running entries, and issued invoices keep their client block. */

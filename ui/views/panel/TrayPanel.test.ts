@@ -76,3 +76,37 @@ it('Quit writes what is still waiting to be saved, then asks the host to quit', 
   await waitFor(() => expect(host.commands.slice(-2)).toEqual(['set_store', 'quit']));
   expect(JSON.parse(host.json).profile.name).toBe('Typed a moment ago');
 });
+
+it("takes in the main window's heartbeat without parsing the document or going through its entries again", async () => {
+  const host = installHost();
+  const store = JSON.parse(host.json);
+  const start = Date.now() - 3_600_000;
+  store.entries = Array.from({ length: 500 }, (_, index) => ({ id: `E${index}`, projectId: 'Website', start: start - (index + 1) * 7_200_000, end: start - index * 7_200_000 - 3_600_000, notes: '' }));
+  store.entries.push({ id: 'run', projectId: 'Logo', start, notes: '' });
+  store.timer = { heartbeat: Date.now(), away: [] };
+  host.json = toStoredText(store);
+  const ui = await openPanel();
+  let reads = 0;
+  const entries = new Proxy(ui.store.entries, {
+    get(target, key, receiver) {
+      if (typeof key === 'string' && /^\d+$/.test(key)) reads += 1;
+      return Reflect.get(target, key, receiver);
+    },
+  });
+  ui.store = { ...ui.store, entries };
+  await ui.flush();
+  // The views follow that change now, with the panel's own copy of Svelte.
+  (await import('svelte')).flushSync();
+  reads = 0;
+
+  store.timer.heartbeat += 60_000;
+  host.json = toStoredText(store);
+  host.rev += 1;
+  const parse = vi.spyOn(JSON, 'parse');
+  window.__ombravel!.emit!('store-changed', 'main');
+  await waitFor(() => expect(ui.sync.rev).toBe(host.rev));
+  expect(ui.store.timer?.heartbeat).toBe(store.timer.heartbeat);
+  expect(parse.mock.calls.every(([text]) => text.length < 1000)).toBe(true);
+  expect(reads).toBe(0);
+  parse.mockRestore();
+});
