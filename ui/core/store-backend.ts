@@ -9,20 +9,41 @@ export const staleFailure = 'stale';
 export interface StoreBackend {
   /** The current revision and stored text; empty text when there is no document yet. */
   load(): Promise<{ rev: number; json: string }>;
-  /** Writes `json` when `baseRev` is still current and gives the new revision; else fails with "stale". */
-  save(json: string, baseRev: number): Promise<number>;
+  /**
+   * Writes `json` when `baseRev` is still current and gives the new revision; else fails
+   * with "stale". `heartbeatOnly` says that the text differs from the one at `baseRev` only
+   * in the running timer's heartbeat.
+   */
+  save(json: string, baseRev: number, heartbeatOnly?: boolean): Promise<number>;
   /** Calls `onOtherSave` whenever another window wrote; returns the function that stops it. */
   watch(onOtherSave: () => void): () => void;
 }
 
-/** The document file kept by the host; it announces every write with the writer's label. */
+/**
+ * The document file kept by the host; it announces every write with the writer's label.
+ * While a window writes nothing but a new heartbeat (the main window, once a minute), it
+ * says so to the other window, which then leaves that write alone: no view shows the
+ * heartbeat, and its own next write catches up with the revision as after any other.
+ */
 export function hostBackend(label: WindowLabel): StoreBackend {
+  const heartbeats = new BroadcastChannel('ombravel-heartbeat');
+  let otherBeating = false;
+  heartbeats.onmessage = (event) => (otherBeating = event.data === 'writing');
   return {
     load: () => invoke('load_store'),
-    save: (json, baseRev) => invoke('set_store', { json, baseRev }),
+    async save(json, baseRev, heartbeatOnly = false) {
+      if (!heartbeatOnly) return invoke('set_store', { json, baseRev });
+      // The host announces the write before it answers, so the other window hears of it in between.
+      heartbeats.postMessage('writing');
+      try {
+        return await invoke('set_store', { json, baseRev });
+      } finally {
+        heartbeats.postMessage('written');
+      }
+    },
     watch: (onOtherSave) =>
       listen('store-changed', (writer) => {
-        if (writer !== label) onOtherSave();
+        if (writer !== label && !otherBeating) onOtherSave();
       }),
   };
 }

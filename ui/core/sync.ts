@@ -6,7 +6,7 @@ import { mergeStores } from './merge';
 import { defaultStore, normaliseStore, normaliseTimer, type Normalising } from './store';
 import { staleFailure, type StoreBackend } from './store-backend';
 import type { Store, Timer } from './store-types';
-import { timerFieldAt, withTimer } from './stored-text';
+import { sameValue, timerFieldAt, withTimer } from './stored-text';
 
 export interface StoreSyncOptions {
   backend: StoreBackend;
@@ -60,7 +60,14 @@ export function storeFromText(json: string, found: Normalising = { changed: fals
 function changedTimer(previous: string, next: string): Timer | undefined {
   const at = timerFieldAt(next);
   if (at < 0 || timerFieldAt(previous) !== at || previous.slice(0, at) !== next.slice(0, at)) return undefined;
-  const { timer } = JSON.parse(`{${next.slice(at)}`) as { timer: unknown };
+  return storedTimer(next);
+}
+
+/** The timer of a stored text whose last field it is. */
+function storedTimer(text: string): Timer | undefined {
+  const at = timerFieldAt(text);
+  if (at < 0) return undefined;
+  const { timer } = JSON.parse(`{${text.slice(at)}`) as { timer: unknown };
   return typeof timer === 'object' && timer !== null && !Array.isArray(timer) ? normaliseTimer(timer as Record<string, unknown>) : undefined;
 }
 
@@ -196,10 +203,14 @@ export class StoreSync {
       this.dirty = false;
       const whole = this.#wholeChanged;
       this.#wholeChanged = false;
-      const text = (!whole && withTimer(this.lastSaved, this.#options.current().timer)) || this.#options.storedText();
+      const timer = this.#options.current().timer;
+      const spliced = whole ? undefined : withTimer(this.lastSaved, timer);
+      const text = spliced ?? this.#options.storedText();
       if (text === this.lastSaved) return;
+      // Away time shows in both windows; a heartbeat alone nowhere.
+      const heartbeatOnly = spliced !== undefined && sameValue(storedTimer(this.lastSaved)?.away, timer?.away);
       try {
-        this.rev = await this.#options.backend.save(text, this.rev);
+        this.rev = await this.#options.backend.save(text, this.rev, heartbeatOnly);
         this.lastSaved = text;
         return;
       } catch (failure) {
