@@ -8,16 +8,18 @@ namespace ombravel::activity {
 
 std::vector<ActivitySpan> spansArgument(const Args& args, std::string_view key) {
   std::vector<ActivitySpan> spans;
+  constexpr std::string_view expected = "a list of spans with numbers start and end and an optional text app";
   for (const auto& element : args.array(key)) {
-    const auto start = element.is_object() ? element.find("start") : element.end();
-    const auto end = element.is_object() ? element.find("end") : element.end();
-    const auto app = element.is_object() ? element.find("app") : element.end();
-    const bool valid = element.is_object() && start != element.end() && end != element.end() && start->is_number() &&
+    if (!element.is_object()) args.wrongType(key, expected);
+    const auto start = element.find("start");
+    const auto end = element.find("end");
+    const auto app = element.find("app");
+    const bool valid = start != element.end() && end != element.end() && start->is_number() &&
                        end->is_number() && std::isfinite(start->get<double>()) && std::isfinite(end->get<double>()) &&
                        (app == element.end() || app->is_null() || app->is_string());
-    if (!valid) args.wrongType(key, "a list of spans with numbers start and end and an optional text app");
-    spans.push_back({start->get<double>(), end->get<double>(),
-                     app == element.end() || app->is_null() ? std::nullopt : std::optional(app->get<std::string>())});
+    if (!valid) args.wrongType(key, expected);
+    ActivitySpan& span = spans.emplace_back(start->get<double>(), end->get<double>());
+    if (app != element.end() && app->is_string()) span.app = app->get<std::string>();
   }
   return spans;
 }

@@ -130,11 +130,12 @@ TEST_F(FileServices, IssuedInvoiceKeepsTheFiledPdfUnlessOverwriteIsAsked) {
   EXPECT_EQ(readText(filed), "draft again");
 }
 
-TEST_F(FileServices, FailedFilingReportsTheSystemDescription) {
+TEST_F(FileServices, FailedFilingSaysWhatIsInTheWay) {
   writeText(invoices(), "a file where the folder should be");
   const auto failed = fileInvoice(root, "1", asBytes("%PDF"), true);
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error(), (invoices() / "1.pdf").string() + ": Not a directory");
+  EXPECT_EQ(failed.error(),
+            (invoices() / "1.pdf").string() + ": " + invoices().string() + " is a file, not a folder; move it away");
 }
 
 TEST_F(FileServices, LogoLifecycle) {

@@ -63,11 +63,11 @@ TEST_F(Files, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(fs::exists(root / "store.tmp"));
 }
 
-TEST_F(Files, FolderThatCannotBeCreatedFailsWithTheSystemDescription) {
+TEST_F(Files, FolderThatCannotBeCreatedSaysWhy) {
   writeText(root / "plain", "a file where a folder should be");
-  const Status written = writeFileAtomic(root / "plain" / "store.json", asBytes("{}"));
+  const Status written = writeFileAtomic(root / "plain" / "inner" / "store.json", asBytes("{}"));
   ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), "Not a directory");
+  EXPECT_EQ(written.error(), (root / "plain").string() + " is a file, not a folder; move it away");
 }
 
 TEST_F(Files, RenameThatKeepsFailingGivesUpAndRemovesTheTemporaryFile) {

@@ -257,8 +257,8 @@ TEST_F(StoreFile, BackupFailureDoesNotFailTheSave) {
   EXPECT_EQ(rev.value(), 1u);
   EXPECT_EQ(readText(storePath()), "{}");
   // The user hears of it once for the day and the reason, not at every save.
-  EXPECT_EQ(takeBackupNotice(state),
-            "Today's copy of your data couldn't be made in the Backups folder: Not a directory. Your changes are saved.");
+  EXPECT_EQ(takeBackupNotice(state), "Today's copy of your data couldn't be made in the Backups folder: " +
+                                         backups().string() + " is a file, not a folder; move it away. Your changes are saved.");
   EXPECT_EQ(takeBackupNotice(state), std::nullopt);
   ASSERT_TRUE(setStore(state, "{\"again\":1}", 1).ok());
   EXPECT_EQ(takeBackupNotice(state), std::nullopt);

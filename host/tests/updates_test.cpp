@@ -76,8 +76,8 @@ TEST(ReleaseSignature, AcceptsOnlyTheReleaseSignedWithTheProgramsKey) {
       {"legacy form", release, legacy, key.publicKeyFile(), nullptr},
       {"pre-hashed form", release, prehashed, key.publicKeyFile(), nullptr},
       {"windows line ends", release, [&] {
-         std::string text = prehashed;
-         for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.insert(at, "\r");
+         std::string text;
+         for (const char c : prehashed) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
          return text;
        }(), key.publicKeyFile(), nullptr},
       {"changed file", release + "!", prehashed, key.publicKeyFile(), "the update does not match its signature"},

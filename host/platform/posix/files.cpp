@@ -150,8 +150,10 @@ Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access) 
 }
 
 Status replaceUserFile(const fs::path& path, ByteView bytes) {
-  return replaceThrough(path, path.parent_path() / ("." + path.filename().string() + ".ombravel.tmp"), bytes,
-                        FileAccess::Default);
+  std::string temporary = ".";  // built in steps: one expression trips a false -Wrestrict in GCC 12
+  temporary += path.filename().string();
+  temporary += ".ombravel.tmp";
+  return replaceThrough(path, path.parent_path() / temporary, bytes, FileAccess::Default);
 }
 
 bool canStat(const fs::path& path) {
@@ -160,9 +162,21 @@ bool canStat(const fs::path& path) {
 }
 
 Status createDirectories(const fs::path& path) {
-  std::error_code error;
-  fs::create_directories(path, error);
-  if (error) return Status::failure(error.message());
+  // Made one level at a time so each new folder's own entry is flushed in its parent:
+  // otherwise a power cut can lose the folder together with the file just written into it.
+  fs::path made;
+  for (const fs::path& part : path.lexically_normal()) {
+    if (part.empty()) continue;
+    made /= part;
+    if (::mkdir(made.c_str(), 0777) == 0) {
+      flushFolder(made.parent_path());
+      continue;
+    }
+    if (errno != EEXIST) return lastError();
+    struct stat info {};
+    if (::stat(made.c_str(), &info) != 0) return lastError();
+    if (!S_ISDIR(info.st_mode)) return Status::failure(made.string() + " is a file, not a folder; move it away");
+  }
   return success();
 }
 
