@@ -1,6 +1,6 @@
-// Times setStore against the bare durable write it cannot avoid (write, flush, rename,
-// flush of the folder) for stores of 1 MB and 10 MB, in a temporary folder. The save
-// should stay within three times the bare write; this prints the figures, it judges nothing.
+// Times the whole set_store command and setStore against the bare durable write they cannot avoid (write, flush, rename,
+// flush of the folder) for stores of 1 MB and 10 MB, in a temporary folder. The command
+// should stay within twice the bare write (the ratio column); this prints the figures, it judges nothing.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -101,21 +101,22 @@ void measure(const fs::path& folder, std::size_t bytes) {
   // The first save of a day also writes the day's copy; later saves are the common case.
   if (!ombravel::setStore(state, json, rev++).ok()) std::abort();
 
-  // The whole command as a window sends it: the request text is decoded, then saved.
+  // The whole command as a window sends it: the short request is decoded, the store text
+  // beside it is taken over (copied out of the page's message, as the shell does), then saved.
   NoWindows windows;
   ombravel::QuitHandshake quit(windows, 2, [] {});
   ombravel::CommandRouter router;
   NoTray tray;
   ombravel::registerHostCommands(router, state, windows, quit, tray);
   const auto request = [&](std::uint64_t base) {
-    return ombravel::jsonText({{"command", "set_store"}, {"args", {{"json", json}, {"baseRev", base}}}});
+    return ombravel::jsonText({{"command", "set_store"}, {"args", {{"baseRev", base}}}, {"beside", "json"}});
   };
 
   std::vector<double> saves, writes, checks, commands;
   for (int run = 0; run < kRuns; ++run) {
     const std::string call = request(rev);
     commands.push_back(millisecondsOf([&] {
-      if (!router.dispatch("main", call).ok()) std::abort();
+      if (!router.dispatch("main", call, std::string(json)).ok()) std::abort();
     }));
     ++rev;
     writes.push_back(millisecondsOf([&] { durableWrite(folder / "bare.json", json); }));
@@ -126,9 +127,9 @@ void measure(const fs::path& folder, std::size_t bytes) {
       if (ombravel::jsonSyntaxError(json)) std::abort();
     }));
   }
-  const double save = median(saves), write = median(writes);
+  const double command = median(commands), write = median(writes);
   std::printf("%8.1f MB %12.2f ms %12.2f ms %12.2f ms %8.2fx %12.2f ms\n", static_cast<double>(json.size()) / 1e6,
-              median(commands), save, write, save / write, median(checks));
+              command, median(saves), write, command / write, median(checks));
 }
 
 }  // namespace

@@ -75,10 +75,10 @@ void Args::wrongType(std::string_view key, std::string_view expected) const {
                       std::string(expected));
 }
 
-std::string Args::text(std::string_view key) const {
+const std::string& Args::text(std::string_view key) const {
   const auto& value = require(key);
   if (!value.is_string()) wrongType(key, "a string");
-  return value.get<std::string>();
+  return value.get_ref<const std::string&>();
 }
 
 std::optional<std::string> Args::textOrNull(std::string_view key) const {
@@ -197,8 +197,9 @@ void CommandRouter::addDeferred(std::string name, DeferredHandler handler) {
   handlers_[std::move(name)] = std::move(handler);
 }
 
-void CommandRouter::dispatch(std::string_view window, std::string_view request, Reply reply) const {
-  const auto parsed = parseRequest(request);
+void CommandRouter::dispatch(std::string_view window, std::string_view request, Reply reply,
+                             std::optional<std::string> beside) const {
+  auto parsed = parseRequest(request);
   if (!parsed.is_object() || !parsed.contains("command") || !parsed["command"].is_string()) {
     return reply(Result<Json>::failure("malformed command request"));
   }
@@ -211,11 +212,17 @@ void CommandRouter::dispatch(std::string_view window, std::string_view request, 
   const auto handler = handlers_.find(name);
   if (handler == handlers_.end()) return reply(Result<Json>::failure("command " + name + " not found"));
 
-  static const Json kNoArguments = Json::object();
   const auto args = parsed.find("args");
-  const Json& arguments = args == parsed.end() ? kNoArguments : *args;
+  Json arguments = args == parsed.end() ? Json::object() : std::move(*args);
   if (!arguments.is_object()) {
     return reply(Result<Json>::failure("invalid arguments for command " + backticked(name) + ": expected an object"));
+  }
+  const auto besideName = parsed.find("beside");
+  if (beside || besideName != parsed.end()) {
+    const bool fills = beside && besideName != parsed.end() && besideName->is_string() &&
+                       !arguments.contains(besideName->get_ref<const std::string&>());
+    if (!fills) return reply(Result<Json>::failure("malformed command request"));
+    arguments[besideName->get<std::string>()] = std::move(*beside);
   }
   run(handler->second, Call{window, Args(arguments, name)}, std::move(reply));
 }
@@ -238,9 +245,10 @@ void CommandRouter::run(const DeferredHandler& handler, const Call& call, Reply 
   }
 }
 
-Result<Json> CommandRouter::dispatch(std::string_view window, std::string_view request) const {
+Result<Json> CommandRouter::dispatch(std::string_view window, std::string_view request,
+                                     std::optional<std::string> beside) const {
   std::optional<Result<Json>> answer;
-  dispatch(window, request, [&answer](Result<Json> result) { answer = std::move(result); });
+  dispatch(window, request, [&answer](Result<Json> result) { answer = std::move(result); }, std::move(beside));
   return answer ? std::move(*answer) : Result<Json>::failure("the command answers later");
 }
 

@@ -38,7 +38,7 @@ class Args {
  public:
   Args(const Json& object, std::string_view command) : object_(object), command_(command) {}
 
-  std::string text(std::string_view key) const;
+  const std::string& text(std::string_view key) const;
   std::optional<std::string> textOrNull(std::string_view key) const;
   bool flag(std::string_view key) const;
   std::uint64_t unsigned64(std::string_view key) const;
@@ -107,11 +107,16 @@ class CommandRouter {
    * Runs the request text {"command": name, "args": {...}} from the given window and
    * answers exactly once. Whatever a command throws becomes its failure text
    * ("Internal error in <command>: <what>", also printed to standard error).
+   *
+   * A large text argument may come beside the request instead of inside it, so that neither
+   * side escapes and unescapes megabytes: the request's "beside" names the argument it fills.
    */
-  void dispatch(std::string_view window, std::string_view request, Reply reply) const;
+  void dispatch(std::string_view window, std::string_view request, Reply reply,
+                std::optional<std::string> beside = std::nullopt) const;
 
   /** The same for commands that answer at once. */
-  Result<Json> dispatch(std::string_view window, std::string_view request) const;
+  Result<Json> dispatch(std::string_view window, std::string_view request,
+                        std::optional<std::string> beside = std::nullopt) const;
 
   /** Prints each command's name, window and monotonic time in ms to standard error. */
   void enableTrace() { trace_ = true; }

@@ -26,7 +26,7 @@ void registerStoreCommands(CommandRouter& router, AppState& state, Shell& shell,
     return answer;
   });
   router.add("set_store", [&state, &shell, &tray](const Call& call) -> Result<Json> {
-    const auto json = call.args.text("json");
+    const std::string& json = call.args.text("json");
     const auto baseRev = call.args.unsigned64("baseRev");
     const auto rev = setStore(state, json, baseRev);
     if (!rev.ok()) return Result<Json>::failure(rev.error());

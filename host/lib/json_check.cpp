@@ -48,11 +48,12 @@ struct ErrorCatcher {
  * them) between checks: touching fresh memory costs more than parsing a large store, so
  * a reused parser keeps saves of 10 MB close to the cost of the write itself.
  */
+std::mutex sharedParserMutex;
+simdjson::dom::parser sharedParser;
+
 bool simdjsonAccepts(std::string_view text) {
-  static std::mutex mutex;
-  static simdjson::dom::parser parser;
-  std::lock_guard lock(mutex);
-  return parser.parse(text.data(), text.size(), /*realloc_if_needed=*/true).error() == simdjson::SUCCESS;
+  std::lock_guard lock(sharedParserMutex);
+  return sharedParser.parse(text.data(), text.size(), /*realloc_if_needed=*/true).error() == simdjson::SUCCESS;
 }
 
 /** "line L, column C" after reading `consumed` bytes, counted as nlohmann counts them. */
@@ -116,6 +117,20 @@ std::size_t nestingDepth(std::string_view json, std::size_t limit) {
 }
 
 bool isValidUtf8(std::string_view text) { return simdjson::validate_utf8(text.data(), text.size()); }
+
+bool readJson(std::string_view text, std::size_t deepest, const std::function<void(const simdjson::dom::element&)>& read) {
+  std::lock_guard lock(sharedParserMutex);
+  if (sharedParser.max_depth() != deepest &&
+      sharedParser.allocate(std::max(sharedParser.capacity(), text.size()), deepest) != simdjson::SUCCESS) {
+    return false;
+  }
+  simdjson::dom::element root;
+  if (sharedParser.parse(text.data(), text.size(), /*realloc_if_needed=*/true).get(root) != simdjson::SUCCESS) {
+    return false;
+  }
+  read(root);
+  return true;
+}
 
 std::optional<std::string> jsonSyntaxError(std::string_view text) {
   if (simdjsonAccepts(text)) return std::nullopt;

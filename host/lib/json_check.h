@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace simdjson::dom {
+class element;
+}
 
 namespace ombravel {
 
@@ -17,5 +22,13 @@ std::optional<std::string> jsonSyntaxError(std::string_view text);
 
 /** How deeply arrays and objects nest in the JSON text (0 for a plain value); stops counting past `limit`. */
 std::size_t nestingDepth(std::string_view json, std::size_t limit);
+
+/**
+ * Parses the text once with the fast parser and hands the value to `read` while its buffers
+ * are still valid. False when the parser refuses the text: a syntax error, nesting deeper
+ * than `deepest`, or valid JSON it cannot represent (see jsonSyntaxError). Safe from any
+ * thread; parses run one at a time.
+ */
+bool readJson(std::string_view text, std::size_t deepest, const std::function<void(const simdjson::dom::element&)>& read);
 
 }  // namespace ombravel

@@ -21,6 +21,23 @@ namespace fs = std::filesystem;
 fs::path storePath(const AppState& state) { return state.dataDir / "store.json"; }
 fs::path backupsFolder(const AppState& state) { return state.dataDir / "Backups"; }
 
+/** What one parse tells of a store text: its syntax error, whether it nests too deeply, and the tray status. */
+struct StoreTextReading {
+  std::optional<std::string> syntaxError;
+  bool nestedTooDeeply = false;
+  std::optional<TrayStatus> trayStatus;
+};
+
+StoreTextReading readStoreText(std::string_view text) {
+  StoreTextReading reading;
+  const auto readTray = [&](const simdjson::dom::element& root) { reading.trayStatus = trayStatusOf(root); };
+  if (readJson(text, kDeepestNesting, readTray)) return reading;
+  // The fast parser refused it: the thorough one decides and describes.
+  reading.syntaxError = jsonSyntaxError(text);
+  reading.nestedTooDeeply = !reading.syntaxError && nestingDepth(text, kDeepestNesting) > kDeepestNesting;
+  return reading;
+}
+
 bool isBlank(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     if (!utf8::isWhiteSpace(utf8::next(text, pos))) return false;
@@ -84,12 +101,10 @@ Result<std::string> cachedText(AppState& state, StoreState& store) {
     }
   }
   // Text that is not JSON is handed over uncached, so a repaired file is read again.
-  const bool readable = text.empty() || !jsonSyntaxError(text);
-  if (readable && nestingDepth(text, kDeepestNesting) > kDeepestNesting) {
-    return Result<std::string>::failure(std::string(kStoreNestedTooDeeply));
-  }
-  if (readable) store.text = text;
-  state.trayStatus.set(readTrayStatus(text));
+  StoreTextReading reading = readStoreText(text);
+  if (reading.nestedTooDeeply) return Result<std::string>::failure(std::string(kStoreNestedTooDeeply));
+  if (text.empty() || !reading.syntaxError) store.text = text;
+  state.trayStatus.set(std::move(reading.trayStatus));
   return text;
 }
 
@@ -110,13 +125,12 @@ Result<LoadedStore> loadStore(AppState& state) {
 Result<std::uint64_t> setStore(AppState& state, std::string_view json, std::uint64_t baseRev) {
   using Revision = Result<std::uint64_t>;
   // Reading the text needs no shared state, so a large one is read before taking the lock.
-  auto syntaxError = jsonSyntaxError(json);
-  if (!syntaxError && nestingDepth(json, kDeepestNesting) > kDeepestNesting) syntaxError = std::string(kNestedTooDeeply);
-  const auto trayStatus = syntaxError ? std::nullopt : readTrayStatus(json);
+  StoreTextReading reading = readStoreText(json);
+  if (reading.nestedTooDeeply) reading.syntaxError = std::string(kNestedTooDeeply);
   // Check, write, count and cache as one step: no other save or load sees half of it.
   return state.store.with([&](StoreState& store) -> Revision {
     if (baseRev != store.rev) return Revision::failure(std::string(kStale));
-    if (syntaxError) return Revision::failure(std::string(kUnreadableData) + *syntaxError);
+    if (reading.syntaxError) return Revision::failure(std::string(kUnreadableData) + *reading.syntaxError);
     Status written = platform::onFile(storePath(state), platform::writeFileAtomic(storePath(state), asBytes(json)));
     if (!written.ok()) return Revision::failure(written.error());
     ++store.rev;
@@ -131,7 +145,7 @@ Result<std::uint64_t> setStore(AppState& state, std::string_view json, std::uint
       }
     }
     // Set under the store lock, so the tray never shows an older save after a newer one.
-    state.trayStatus.set(trayStatus);
+    state.trayStatus.set(std::move(reading.trayStatus));
     // Assigning into the cached text reuses its memory, which a large store notices.
     if (store.text) {
       store.text->assign(json);

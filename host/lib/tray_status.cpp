@@ -38,7 +38,7 @@ std::string projectNameOf(element root, std::string_view projectId) {
   return {};
 }
 
-std::optional<TrayStatus> statusOf(element root) {
+std::optional<TrayStatus> statusOf(const element& root) {
   simdjson::dom::array entries;
   if (root["entries"].get(entries) != simdjson::SUCCESS) return std::nullopt;
   const auto entry = runningEntry(entries);
@@ -90,6 +90,8 @@ std::optional<TrayStatus> readTrayStatus(std::string_view storeText) {
   if (parser.parse(storeText.data(), storeText.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
   return statusOf(root);
 }
+
+std::optional<TrayStatus> trayStatusOf(const simdjson::dom::element& store) { return statusOf(store); }
 
 TrayView trayView(const std::optional<TrayStatus>& status, bool badge, double nowMs) {
   if (!status) {

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace simdjson::dom {
+class element;
+}
+
 namespace ombravel {
 
 struct TrayStatus {
@@ -15,6 +19,9 @@ struct TrayStatus {
 
 /** The running entry of the store text, or none (no timer, or the text lacks what is needed). */
 std::optional<TrayStatus> readTrayStatus(std::string_view storeText);
+
+/** The same, from the store already parsed. */
+std::optional<TrayStatus> trayStatusOf(const simdjson::dom::element& store);
 
 enum class TrayIcon { Idle = 0, Running = 1, Attention = 2 };
 

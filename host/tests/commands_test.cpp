@@ -55,6 +55,26 @@ TEST(CommandDispatch, DecodedArgumentsReachTheHandler) {
   EXPECT_TRUE(recorder.router.dispatch("main", R"({"command":"set_nudge","args":{"nudge":null}})").value().is_null());
 }
 
+TEST(CommandDispatch, ALargeTextBesideTheRequestFillsTheArgumentItNames) {
+  Recorder recorder;
+  const std::string store = R"({"notes":"a \"quoted\" line"})";
+  const auto rev = recorder.router.dispatch("main", R"({"command":"set_nudge","args":{},"beside":"nudge"})", store);
+  ASSERT_TRUE(rev.ok()) << rev.error();
+  EXPECT_EQ(rev.value(), store);
+
+  for (const auto& [request, beside] : std::vector<std::pair<const char*, std::optional<std::string>>>{
+           {R"({"command":"set_nudge","args":{}})", "text without a name"},
+           {R"({"command":"set_nudge","args":{},"beside":"nudge"})", std::nullopt},
+           {R"({"command":"set_nudge","args":{},"beside":7})", "a name that is not text"},
+           {R"({"command":"set_nudge","args":{"nudge":"a"},"beside":"nudge"})", "an argument given twice"},
+       }) {
+    const auto result = recorder.router.dispatch("main", request, beside);
+    ASSERT_FALSE(result.ok()) << request;
+    EXPECT_EQ(result.error(), "malformed command request");
+  }
+  EXPECT_EQ(recorder.ran, std::vector<std::string>{"set_nudge"});
+}
+
 struct BadCall {
   const char* request;
   const char* mentions;  // the argument and the command the failure names

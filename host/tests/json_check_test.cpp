@@ -1,6 +1,7 @@
 #include "lib/json_check.h"
 
 #include <gtest/gtest.h>
+#include <simdjson.h>
 
 #include <string>
 
@@ -98,6 +99,18 @@ TEST(JsonCheck, DescriptionsAreShortValidUtf8) {
     EXPECT_TRUE(isValidUtf8(*error)) << *error;
     EXPECT_LT(error->size(), 400u);
   }
+}
+
+TEST(JsonCheck, OneParseReadsTheValueUpToTheNestingLimit) {
+  std::size_t seen = 0;
+  const auto count = [&](const simdjson::dom::element& root) { seen = root.get_array().size(); };
+  EXPECT_TRUE(readJson("[1,[2],3]", 64, count));
+  EXPECT_EQ(seen, 3u);
+  EXPECT_TRUE(readJson(nested(64), 64, [](const auto&) {}));
+  EXPECT_FALSE(readJson(nested(65), 64, [](const auto&) {}));
+  EXPECT_FALSE(readJson("[1,", 64, [](const auto&) {}));
+  EXPECT_TRUE(readJson(nested(2), 2, [](const auto&) {}));
+  EXPECT_FALSE(readJson(nested(3), 2, [](const auto&) {}));
 }
 
 TEST(JsonCheck, RecognisesUtf8) {

@@ -109,7 +109,7 @@ TEST_F(StoreFile, UnreadableDataIsRefusedWithLineAndColumn) {
 
 TEST_F(StoreFile, DeepOrHugeBadInputIsRefusedWithoutHarm) {
   AppState state(root);
-  const std::string cases[] = {std::string(100000, '['), "\"" + std::string(2'000'000, 'x'), "[\"\xFF\"]"};
+  const std::string cases[] = {std::string(100000, '['), std::string(2'000'000, 'x').insert(0, 1, '"'), "[\"\xFF\"]"};
   for (const auto& text : cases) {
     const auto refused = setStore(state, text, 0);
     ASSERT_FALSE(refused.ok());

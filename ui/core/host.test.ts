@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fromByteArray, toByteArray } from './host';
+import { BESIDE_FROM, fromByteArray, hostMessage, toByteArray } from './host';
 
 describe('byte strings on the channel', () => {
   const allValues = Uint8Array.from({ length: 256 }, (_, i) => i);
@@ -13,5 +13,18 @@ describe('byte strings on the channel', () => {
     const text = toByteArray(bytes);
     expect(text).toBe(Buffer.from(bytes).toString('base64'));
     expect(fromByteArray(text)).toEqual(bytes);
+  });
+});
+
+describe('command messages', () => {
+  const long = '{"entries":[' + '"x",'.repeat(BESIDE_FROM / 4) + '"\\"]}';
+
+  it('carry short arguments inside the request', () => {
+    expect(hostMessage('set_store', { json: '{}', baseRev: 3 })).toBe('{"command":"set_store","args":{"json":"{}","baseRev":3}}');
+  });
+
+  it('carry the first long text beside the request, unescaped', () => {
+    const message = hostMessage('set_store', { json: long, baseRev: 3 });
+    expect(message).toEqual(['{"command":"set_store","args":{"baseRev":3},"beside":"json"}', long]);
   });
 });

@@ -189,7 +189,7 @@ interface Bridge {
 }
 
 interface MessageHandler {
-  postMessage(message: string): Promise<unknown>;
+  postMessage(message: HostMessage): Promise<unknown>;
 }
 
 declare global {
@@ -214,6 +214,21 @@ export function windowLabel(): WindowLabel {
   return window.__ombravel?.label ?? (window.location.pathname.startsWith('/panel') ? 'panel' : 'main');
 }
 
+/** The request text, or the request text and one large text argument beside it. */
+export type HostMessage = string | [request: string, beside: string];
+
+/** A text argument this long travels beside the request, so neither side escapes it character by character. */
+export const BESIDE_FROM = 64 * 1024;
+
+/** The message that carries a command: its first long text argument, if any, goes beside the request. */
+export function hostMessage(command: string, args: object): HostMessage {
+  const fields: Record<string, unknown> = { ...args };
+  const long = Object.keys(fields).find((key) => typeof fields[key] === 'string' && (fields[key] as string).length >= BESIDE_FROM);
+  if (long === undefined) return JSON.stringify({ command, args });
+  const { [long]: text, ...rest } = fields;
+  return [JSON.stringify({ command, args: rest, beside: long }), text as string];
+}
+
 /**
  * Runs a host command. Resolves with its result; rejects with an Error whose message
  * is exactly the host's failure text (for example "stale").
@@ -225,7 +240,7 @@ export async function invoke<C extends keyof HostCommands>(
   const target = handler();
   if (!target) throw new Error('Ombravel is not running in its own window.');
   try {
-    return (await target.postMessage(JSON.stringify({ command, args: args[0] ?? {} }))) as HostCommands[C]['result'];
+    return (await target.postMessage(hostMessage(command, args[0] ?? {}))) as HostCommands[C]['result'];
   } catch (failure) {
     throw new Error(failure instanceof Error ? failure.message : String(failure));
   }

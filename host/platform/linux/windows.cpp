@@ -150,6 +150,23 @@ class PendingAnswer {
   std::shared_ptr<WebKitScriptMessageReply> reply_;
 };
 
+struct CommandRequest {
+  std::string text;
+  std::optional<std::string> beside;
+};
+
+/** The page posts the request text, or [request text, a large argument's text beside it]. */
+std::optional<CommandRequest> commandRequest(JSCValue* message) {
+  if (jsc_value_is_string(message)) return CommandRequest{GText(jsc_value_to_string(message)).get(), std::nullopt};
+  if (!jsc_value_is_array(message)) return std::nullopt;
+  const GObjectRef<JSCValue> length(jsc_value_object_get_property(message, "length"));
+  if (!jsc_value_is_number(length.get()) || jsc_value_to_int32(length.get()) != 2) return std::nullopt;
+  const GObjectRef<JSCValue> text(jsc_value_object_get_property_at_index(message, 0));
+  const GObjectRef<JSCValue> beside(jsc_value_object_get_property_at_index(message, 1));
+  if (!jsc_value_is_string(text.get()) || !jsc_value_is_string(beside.get())) return std::nullopt;
+  return CommandRequest{GText(jsc_value_to_string(text.get())).get(), std::string(GText(jsc_value_to_string(beside.get())).get())};
+}
+
 std::string bridgeScript(const char* label) {
   return "window.__ombravel = { label: " + jsonText(Json(label)) + " };";
 }
@@ -210,15 +227,18 @@ gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* message,
                                    gpointer data) {
   auto* view = static_cast<View*>(data);
   // Only the program's own pages may run commands.
-  if (!isOwnPage(webkit_web_view_get_uri(view->webView)) || !jsc_value_is_string(message)) {
+  auto request = isOwnPage(webkit_web_view_get_uri(view->webView)) ? commandRequest(message) : std::nullopt;
+  if (!request) {
     webkit_script_message_reply_return_error_message(reply, "malformed command request");
     return TRUE;
   }
-  const GText request(jsc_value_to_string(message));
-  view->shell->router_.dispatch(view->label, request.get(), [answer = PendingAnswer(message, reply)](Result<Json> result) {
-    // A command may answer from another thread; the page is only touched on the main thread.
-    postToMainThread([answer, result = std::move(result)] { answer.send(result); });
-  });
+  view->shell->router_.dispatch(
+      view->label, request->text,
+      [answer = PendingAnswer(message, reply)](Result<Json> result) {
+        // A command may answer from another thread; the page is only touched on the main thread.
+        postToMainThread([answer, result = std::move(result)] { answer.send(result); });
+      },
+      std::move(request->beside));
   return TRUE;
 }
 

@@ -68,6 +68,10 @@ class CommandChannelTest(ProgramTestCase):
             "call('read_file', {path: '/etc/passwd'})":
                 "Ombravel opens images, CSV files, backups and its own invoice PDFs only.",
             "window.webkit.messageHandlers.ombravel.postMessage('{not json')": "malformed",
+            "window.webkit.messageHandlers.ombravel.postMessage(['{\"command\":\"set_store\",\"args\":{}}'])":
+                "malformed",
+            "window.webkit.messageHandlers.ombravel.postMessage(['{\"command\":\"set_store\",\"args\":{},"
+            "\"beside\":\"json\"}', 7])": "malformed",
         }
         for expression, expected in cases.items():
             with self.subTest(expression):
@@ -99,11 +103,13 @@ class CommandChannelTest(ProgramTestCase):
         self.assertEqual(filed, bytes(i % 251 for i in range(1536 * 1024)))
 
     def test_a_large_store_crosses_unchanged(self):
-        # Large texts travel as plain strings, not as escaped JSON: quotes, escapes and
-        # characters beyond the Basic Multilingual Plane must come back as they went.
+        # Large texts travel as plain strings both ways, the store beside its request rather
+        # than escaped inside it: quotes, escapes and characters beyond the Basic
+        # Multilingual Plane must come back as they went.
         text = json.dumps({"version": 1, "notes": ["\"quoted\" \\ back\nslash \u00e9 \U0001F600 " * 4000]}, ensure_ascii=False)
         self.assertGreater(len(text.encode()), 128 * 1024)
-        rev = self.in_window(self.main, "return await call('set_store', {json: input[0], baseRev: input[1]});",
-                             text, self.rev)
+        rev = self.in_window(self.main, """
+            const request = JSON.stringify({command: 'set_store', args: {baseRev: input[1]}, beside: 'json'});
+            return await window.webkit.messageHandlers.ombravel.postMessage([request, input[0]]);""", text, self.rev)
         loaded = self.in_window(self.panel, "const r = await call('load_store'); return [r.rev, r.json, typeof r.json];")
         self.assertEqual(loaded, [rev, text, "string"])
