@@ -1,0 +1,60 @@
+// @vitest-environment jsdom
+import { afterEach, expect, it } from 'vitest';
+import { backupText, makeBackup } from '../core/backup';
+import { workStore } from '../core/fixtures/work-store';
+import { fromByteArray, toByteArray } from '../core/host';
+import { defaultStore } from '../core/store';
+import { exportBackup, restoreBackup } from './backup-actions';
+import { openWindow, stored } from './test-window';
+
+interface Call {
+  command: string;
+  args: Record<string, unknown>;
+}
+
+/**
+ * The program's host, installed once the window has read its document (which stays in
+ * browser storage): its dialogs choose `path`, and its files and logo live here.
+ */
+function installHost(path: string, files: Record<string, Uint8Array> = {}) {
+  const calls: Call[] = [];
+  async function answer(message: string): Promise<unknown> {
+    const { command, args } = JSON.parse(message);
+    calls.push({ command, args });
+    if (command === 'dialog_open' || command === 'dialog_save') return path;
+    if (command === 'read_logo') return 'iVBORw0KGgo=';
+    if (command === 'read_file') return toByteArray(files[args.path]);
+    if (command === 'write_file') return void (files[args.path] = fromByteArray(args.bytes));
+    if (command === 'save_logo') return null;
+    throw new Error(`Unknown command ${command}`);
+  }
+  window.__ombravel = { label: 'main' };
+  window.webkit = { messageHandlers: { ombravel: { postMessage: answer } } };
+  return { calls, files };
+}
+
+afterEach(() => {
+  delete window.__ombravel;
+  delete window.webkit;
+  localStorage.clear();
+});
+
+it('exports the window’s library with the logo through the save dialog', async () => {
+  const ui = await openWindow(workStore());
+  const host = installHost('/home/me/backup.json');
+  expect(await exportBackup(ui)).toBe('Backup exported.');
+  expect(host.calls[1]).toMatchObject({ command: 'dialog_save', args: { title: 'Export Backup', filters: [{ name: 'Ombravel backup', extensions: ['json'] }] } });
+  const written = JSON.parse(new TextDecoder().decode(host.files['/home/me/backup.json']));
+  expect(written.clients.map((client: { name: string }) => client.name)).toEqual(['Acme', 'Beta']);
+  expect(written.logo).toBe('iVBORw0KGgo=');
+});
+
+it('restores a backup file into the window’s empty library and saves it, with its logo', async () => {
+  const ui = await openWindow(defaultStore());
+  const file = new TextEncoder().encode(backupText(makeBackup(workStore(), Date.now(), 'iVBORw0KGgo=')));
+  const host = installHost('/home/me/backup.json', { '/home/me/backup.json': file });
+  expect(await restoreBackup(ui)).toBe('Restored 2 clients and 0 invoices.');
+  expect(stored().clients.map((client) => client.name)).toEqual(['Acme', 'Beta']);
+  expect(host.calls.map((call) => call.command)).toEqual(['dialog_open', 'read_file', 'save_logo']);
+  expect(host.calls[2].args).toEqual({ bytes: 'iVBORw0KGgo=' });
+});
