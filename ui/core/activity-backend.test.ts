@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, expect, it } from 'vitest';
-import { browserActivity, browserLogKey } from './activity-backend';
+import { browserLogKey } from './activity/log';
+import { browserActivity } from './activity-backend';
 
 afterEach(() => localStorage.clear());
 

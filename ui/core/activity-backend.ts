@@ -1,7 +1,8 @@
 // Where activity comes from and where its log lives: the native host, or, in a plain
 // browser, the page's own input events and one list in local storage.
 
-import { appendSpans, clipSpans } from './activity/log';
+import { appendSpans, browserLogKey, clipSpans } from './activity/log';
+import { demoStorage, isDemo } from './demo-mode';
 import { hasHost, invoke, type ActivitySample, type ActivitySpan, type ActivitySupport } from './host';
 
 export interface ActivityBackend {
@@ -25,9 +26,6 @@ export function hostActivity(): ActivityBackend {
 
 /** The inputs that count as the user being at the page. */
 const INPUT_EVENTS = ['mousemove', 'keydown', 'mousedown', 'wheel'] as const;
-
-/** The key of the standalone activity log in the browser's local storage. */
-export const browserLogKey = 'ombravel-activity';
 
 function storedSpans(storage: Storage): ActivitySpan[] {
   try {
@@ -58,7 +56,8 @@ export function browserActivity(storage: Storage, page: Window, now: () => numbe
   };
 }
 
-/** This window's activity: the host's inside the program, the page's in a plain browser. */
+/** This window's activity: the host's inside the program, the page's in a plain browser (kept for the page alone in the demonstration). */
 export function activityBackend(): ActivityBackend {
-  return hasHost() ? hostActivity() : browserActivity(localStorage, window, () => Date.now());
+  if (hasHost()) return hostActivity();
+  return browserActivity(isDemo() ? demoStorage() : localStorage, window, () => Date.now());
 }

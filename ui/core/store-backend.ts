@@ -1,6 +1,7 @@
 // Where a window reads and writes the document: the native host, or the browser's
 // storage when the interface runs in a plain browser.
 
+import { demoKey, demoStorage, isDemo } from './demo-mode';
 import { hasHost, invoke, listen, windowLabel, type WindowLabel } from './host';
 
 /** The failure text of a write based on an old revision. */
@@ -91,7 +92,11 @@ export function storageBackend(storage: Storage, key: string): StoreBackend {
 /** The key of the standalone document in the browser's local storage. */
 const standaloneKey = 'ombravel-store';
 
-/** This window's backend: the host's file inside the program, local storage in a plain browser. */
+/**
+ * This window's backend: the host's file inside the program, local storage in a plain
+ * browser, and the page's session storage in the demonstration mode.
+ */
 export function windowBackend(): StoreBackend {
-  return hasHost() ? hostBackend(windowLabel()) : storageBackend(localStorage, standaloneKey);
+  if (hasHost()) return hostBackend(windowLabel());
+  return isDemo() ? storageBackend(demoStorage(), demoKey) : storageBackend(localStorage, standaloneKey);
 }

@@ -4,6 +4,9 @@
 
 import type { ActivitySpan } from '../host';
 
+/** The key of the list that stands in for the log in the browser's storage. */
+export const browserLogKey = 'ombravel-activity';
+
 /** Unwritten spans kept in memory while the log cannot be written; older ones are dropped. */
 export const PENDING_LIMIT = 600;
 /** A span starting this soon after the last one of the same application continues it. */
