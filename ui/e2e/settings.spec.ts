@@ -16,7 +16,8 @@ const current = (page: Page) => page.getByRole('navigation', { name: 'Sections' 
 async function openInProgram(page: Page): Promise<void> {
   await page.addInitScript(() => {
     let rev = 0;
-    let json = '';
+    // A library whose user has seen the welcome tour.
+    let json = '{"settings": {"didOnboard": true}}';
     let info = { enabled: false, port: 47821, token: '', listening: false, error: null as string | null };
     const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
       load_store: () => ({ rev, json }),

@@ -12,13 +12,15 @@ export const storeKey = 'ombravel-store';
 export const HOUR = 3_600_000;
 export const MINUTE = 60_000;
 
-/** Opens the main window over the document (a new one when none is given). */
-export async function openMain(page: Page, store?: Store): Promise<void> {
+/** The document of a user who has seen the welcome tour, so that it does not open over the test. */
+export function onboarded(store: Store): Store {
+  return { ...store, settings: { ...store.settings, didOnboard: true } };
+}
+
+/** Opens the main window over the document (a new one when none is given), the welcome tour seen. */
+export async function openMain(page: Page, store: Store = defaultStore()): Promise<void> {
   await page.goto('/');
-  await page.evaluate(
-    ([key, text]) => (text === null ? localStorage.removeItem(key) : localStorage.setItem(key, text)),
-    [storeKey, store ? JSON.stringify(store) : null] as const,
-  );
+  await page.evaluate(([key, text]) => localStorage.setItem(key, text), [storeKey, JSON.stringify(onboarded(store))] as const);
   await page.reload();
   await expect(page.getByRole('navigation', { name: 'Sections' })).toBeVisible();
 }
@@ -45,9 +47,9 @@ export async function expectAccessible(page: Page, selector?: string): Promise<v
   expect(found).toEqual([]);
 }
 
-/** Clients Acme Co (USD 120.00/h) and Globex (EUR 90.00/h), no projects. */
+/** Clients Acme Co (USD 120.00/h) and Globex (EUR 90.00/h), no projects; the welcome tour seen. */
 export function clientsStore(): Store {
-  const store = defaultStore();
+  const store = onboarded(defaultStore());
   store.clients = [
     { id: 'ACME', name: 'Acme Co', email: 'billing@acme.test', address: '', currencyCode: 'USD', hourlyRateCents: 12000, createdAt: 0 },
     { id: 'GLOBEX', name: 'Globex', email: '', address: '', currencyCode: 'EUR', hourlyRateCents: 9000, createdAt: 0 },

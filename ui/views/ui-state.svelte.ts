@@ -57,6 +57,8 @@ export class UiState {
   /** The settings dialog is open, on `settingsTab`. */
   settingsOpen = $state(false);
   settingsTab: SettingsTab = $state('general');
+  /** The welcome tour is open over the main window. */
+  tourOpen = $state(false);
   /** Text of the toast being shown; empty when none is. */
   toast = $state('');
   /** The away time the open away question asks about; absent while none is open. */

@@ -33,8 +33,10 @@ function installHost(trayShown: boolean) {
 }
 
 async function openShell() {
-  const ui = await showDocument(workStore());
-  // The clients section keeps this test to the shell's own parts.
+  const store = workStore();
+  store.settings.didOnboard = true;
+  const ui = await showDocument(store);
+  // The clients section, and no welcome tour, keep this test to the shell's own parts.
   ui.section = 'clients';
   vi.useFakeTimers();
   render(Shell);

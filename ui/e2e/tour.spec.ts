@@ -1,0 +1,100 @@
+import { expect, test, type Page } from '@playwright/test';
+import { expectAccessible, openMain, stored } from './support';
+
+// The welcome tour over the main window in a plain browser: it opens by itself on a new
+// library, and the sidebar opens it again.
+
+test.use({ locale: 'en-US' });
+
+const tour = (page: Page) => page.getByRole('dialog', { name: 'Welcome tour' });
+const counter = (page: Page) => tour(page).getByText(/^\d\d \/ 06$/);
+const heading = (page: Page) => tour(page).getByRole('heading', { level: 2 });
+
+test('opens on a new library; Escape on the first page closes it for good', async ({ page }) => {
+  await page.goto('/');
+  await expect(heading(page)).toHaveText('Track from the system tray');
+  await expect(counter(page)).toHaveText('01 / 06');
+  await expect(tour(page).getByText('Drag to look around')).toBeVisible();
+  await expect(tour(page).getByRole('button', { name: 'Back' })).toBeHidden();
+  await expect(tour(page).locator('kbd')).toHaveText(['Ctrl+Alt+Shift+T']);
+  await expect(tour(page).getByRole('listitem')).toHaveText(['Ctrl+Alt+Shift+T start or stop']);
+
+  await page.keyboard.press('Escape');
+  await expect(tour(page)).toBeHidden();
+  await expect.poll(async () => (await stored(page)).settings.didOnboard).toBe(true);
+  await page.reload();
+  await expect(page.getByRole('navigation', { name: 'Sections' })).toBeVisible();
+  await expect(tour(page)).toBeHidden();
+});
+
+test('the keys and buttons move through the pages, and the last one closes it', async ({ page }) => {
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await openMain(page);
+  await page.getByRole('complementary').getByRole('button', { name: 'Welcome Tour' }).click();
+  await expect(counter(page)).toHaveText('01 / 06');
+
+  await page.keyboard.press('ArrowRight');
+  await expect(counter(page)).toHaveText('02 / 06');
+  await expect(heading(page)).toHaveText('Every hour, in one place');
+  await page.keyboard.press('Enter');
+  await expect(counter(page)).toHaveText('03 / 06');
+  await expect(tour(page).locator('kbd')).toHaveText(['Ctrl+2', 'Ctrl+3']);
+  await page.keyboard.press('ArrowLeft');
+  await expect(counter(page)).toHaveText('02 / 06');
+  // Section shortcuts wait while the tour is open.
+  await page.keyboard.press('Control+2');
+  await expect(counter(page)).toHaveText('02 / 06');
+
+  await tour(page).getByRole('button', { name: 'Page 5' }).click();
+  await expect(heading(page)).toHaveText('Everything is a keystroke away');
+  await expect(tour(page).locator('kbd')).toHaveText(['Ctrl+1–4', 'Ctrl+N', 'Ctrl+,']);
+  await tour(page).getByRole('button', { name: 'Back' }).click();
+  await expect(counter(page)).toHaveText('04 / 06');
+  await tour(page).getByRole('button', { name: 'Next' }).click();
+  await page.keyboard.press('ArrowRight');
+  await expect(counter(page)).toHaveText('06 / 06');
+  await expect(heading(page)).toHaveText('Start the clock');
+  await expect(tour(page).getByRole('button', { name: 'Skip tour' })).toBeHidden();
+  await expect(tour(page).getByRole('button', { name: 'Get Started' })).toBeVisible();
+  await page.keyboard.press('ArrowRight');
+  await expect(tour(page)).toBeHidden();
+  await expect(page.getByRole('main').getByRole('heading', { level: 1 })).toHaveText('Timesheet');
+});
+
+test('Skip tour closes it from any page', async ({ page }) => {
+  await page.goto('/');
+  await page.keyboard.press('ArrowRight');
+  await expect(counter(page)).toHaveText('02 / 06');
+  await tour(page).getByRole('button', { name: 'Skip tour' }).click();
+  await expect(tour(page)).toBeHidden();
+  await expect.poll(async () => (await stored(page)).settings.didOnboard).toBe(true);
+});
+
+test('with reduced motion the picture stands still until it is dragged', async ({ page }) => {
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await page.goto('/');
+  const canvas = tour(page).locator('canvas');
+  await expect(canvas).toBeVisible();
+  const first = await canvas.screenshot();
+  await page.waitForTimeout(300);
+  expect((await canvas.screenshot()).equals(first)).toBe(true);
+
+  const box = (await canvas.boundingBox())!;
+  await page.mouse.move(box.x + box.width / 2, box.y + 150);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2 - 200, box.y + 250, { steps: 5 });
+  await page.mouse.up();
+  expect((await canvas.screenshot()).equals(first)).toBe(false);
+});
+
+for (const colorScheme of ['dark', 'light'] as const) {
+  test(`the tour is accessible in ${colorScheme}`, async ({ page }) => {
+    await page.emulateMedia({ colorScheme, reducedMotion: 'reduce' });
+    await page.goto('/');
+    await expect(heading(page)).toHaveText('Track from the system tray');
+    await expectAccessible(page, 'dialog');
+    await page.keyboard.press('ArrowRight');
+    await expect(heading(page)).toHaveText('Every hour, in one place');
+    await expectAccessible(page, 'dialog');
+  });
+}
