@@ -30,6 +30,7 @@ test('opens on a new library; Escape on the first page closes it for good', asyn
 test('the keys and buttons move through the pages, and the last one closes it', async ({ page }) => {
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await openMain(page);
+  await page.keyboard.press('Control+2');
   await page.getByRole('complementary').getByRole('button', { name: 'Welcome Tour' }).click();
   await expect(counter(page)).toHaveText('01 / 06');
 
@@ -41,9 +42,11 @@ test('the keys and buttons move through the pages, and the last one closes it', 
   await expect(tour(page).locator('kbd')).toHaveText(['Ctrl+2', 'Ctrl+3']);
   await page.keyboard.press('ArrowLeft');
   await expect(counter(page)).toHaveText('02 / 06');
-  // Section shortcuts wait while the tour is open.
-  await page.keyboard.press('Control+2');
+  // The section's shortcuts wait while the tour is open.
+  await page.keyboard.press('Control+3');
+  await page.keyboard.press('Control+n');
   await expect(counter(page)).toHaveText('02 / 06');
+  await expect(page.getByRole('dialog')).toHaveCount(1);
 
   await tour(page).getByRole('button', { name: 'Page 5' }).click();
   await expect(heading(page)).toHaveText('Everything is a keystroke away');
@@ -58,7 +61,7 @@ test('the keys and buttons move through the pages, and the last one closes it', 
   await expect(tour(page).getByRole('button', { name: 'Get Started' })).toBeVisible();
   await page.keyboard.press('ArrowRight');
   await expect(tour(page)).toBeHidden();
-  await expect(page.getByRole('main').getByRole('heading', { level: 1 })).toHaveText('Timesheet');
+  await expect(page.getByRole('main').getByRole('heading', { level: 1 })).toHaveText('Clients');
 });
 
 test('Skip tour closes it from any page', async ({ page }) => {
