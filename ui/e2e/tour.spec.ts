@@ -73,21 +73,26 @@ test('Skip tour closes it from any page', async ({ page }) => {
   await expect.poll(async () => (await stored(page)).settings.didOnboard).toBe(true);
 });
 
-test('with reduced motion the picture stands still until it is dragged', async ({ page }) => {
-  await page.emulateMedia({ reducedMotion: 'reduce' });
+test('with reduced motion the picture stands still until it is dragged or the colours change', async ({ page }) => {
+  await page.emulateMedia({ reducedMotion: 'reduce', colorScheme: 'dark' });
   await page.goto('/');
   const canvas = tour(page).locator('canvas');
   await expect(canvas).toBeVisible();
-  const first = await canvas.screenshot();
+  const picture = () => canvas.evaluate((element: HTMLCanvasElement) => element.toDataURL());
+  const first = await picture();
   await page.waitForTimeout(300);
-  expect((await canvas.screenshot()).equals(first)).toBe(true);
+  expect(await picture()).toBe(first);
 
   const box = (await canvas.boundingBox())!;
   await page.mouse.move(box.x + box.width / 2, box.y + 150);
   await page.mouse.down();
   await page.mouse.move(box.x + box.width / 2 - 200, box.y + 250, { steps: 5 });
   await page.mouse.up();
-  expect((await canvas.screenshot()).equals(first)).toBe(false);
+  const dragged = await picture();
+  expect(dragged).not.toBe(first);
+
+  await page.emulateMedia({ colorScheme: 'light' });
+  await expect.poll(picture).not.toBe(dragged);
 });
 
 for (const colorScheme of ['dark', 'light'] as const) {
