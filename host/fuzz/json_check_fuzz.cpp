@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "lib/json_check.h"
 
@@ -17,5 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool accepted = utf8 && text.find('\0') == std::string_view::npos && nlohmann::json::accept(text);
   if (accepted != !error) std::abort();
   if (ombravel::nestingDepth(text, 64) > 65) std::abort();
+  // What the one-parse check of a save reads is JSON, and never nested deeper than its limit.
+  if (ombravel::readJson(text, 64, [](const auto&) {}) && (error || ombravel::nestingDepth(text, 64) > 64)) std::abort();
   return 0;
 }
