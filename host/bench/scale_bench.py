@@ -115,13 +115,16 @@ def fresh_heartbeat(text):
 class Run:
     """One program in a private home and data folder, its trace lines gathered as they come."""
 
-    def __init__(self, command, document, trace_env=True):
+    def __init__(self, command, document, trace_env=True, files=None):
         self.root = Path(tempfile.mkdtemp(prefix="ombravel-scale-"))
         for name in ("home", "data", "runtime"):
             (self.root / name).mkdir(mode=0o700)
         data = self.root / "data" / APP_FOLDER
         data.mkdir(parents=True)
         (data / "store.json").write_text(fresh_heartbeat(document.read_text()))
+        for name, text in (files or {}).items():  # more of the data folder, e.g. api.json
+            (data / name).write_text(text)
+            (data / name).chmod(0o600)
         env = dict(os.environ, HOME=str(self.root / "home"), XDG_DATA_HOME=str(self.root / "data"),
                    XDG_RUNTIME_DIR=str(self.root / "runtime"))
         if trace_env:

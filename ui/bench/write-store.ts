@@ -24,6 +24,7 @@ const step = stepFlag ? Number(stepFlag.split('=')[1]) * 60_000 : 2 * 3_600_000;
 const now = Date.now();
 const store = count === 0 ? smallStore(now) : syntheticStore({ entries: count, step, until: now - 3_600_000 });
 if (running) addRunningEntry(store, now);
+store.settings.didOnboard = true; // a user with years of entries has long seen the welcome tour
 const text = toStoredText(store);
 writeFileSync(file, text);
 console.log(`${file}: ${store.entries.length} entries, ${(text.length / 1e6).toFixed(1)} MB`);

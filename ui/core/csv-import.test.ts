@@ -1,3 +1,4 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { csvBytes } from './csv';
 import { timesheetCsv } from './csv-export';
@@ -193,5 +194,88 @@ describe('file encodings', () => {
     const store = defaultStore();
     importCsv(store, bytes, now);
     expect([store.clients[0].name, store.projects[0].name, store.entries[0].notes]).toEqual(['Café Müller', 'Menü', 'Crème brûlée']);
+  });
+});
+
+describe('files from anywhere', () => {
+  /** The text in each encoding the import reads, with the byte-order marks spreadsheets write. */
+  function encodings(text: string): Uint8Array[] {
+    const utf16 = (littleEndian: boolean) => {
+      const bytes = new Uint8Array(2 + text.length * 2);
+      const view = new DataView(bytes.buffer);
+      view.setUint16(0, 0xfeff, littleEndian);
+      for (let index = 0; index < text.length; index++) view.setUint16(2 + index * 2, text.charCodeAt(index), littleEndian);
+      return bytes;
+    };
+    const utf8 = new TextEncoder().encode(text);
+    return [utf8, Uint8Array.from([0xef, 0xbb, 0xbf, ...utf8]), utf16(true), utf16(false)];
+  }
+
+  /** The message and the document an import leaves; a refusal gives its own message and the document unchanged. */
+  function outcome(bytes: Uint8Array) {
+    const store = workStore();
+    try {
+      return { message: importCsv(store, bytes, now), store: toComparable(store) };
+    } catch (failure) {
+      if (!(failure instanceof CsvFormatError)) throw failure;
+      return { message: failure.message, store: toComparable(store) };
+    }
+  }
+
+  /** The document without the fresh ids an import gives. */
+  function toComparable(store: ReturnType<typeof workStore>) {
+    const names = new Map(store.projects.map((project) => [project.id, project.name]));
+    return {
+      clients: store.clients.map((client) => client.name),
+      projects: store.projects.map((project) => project.name),
+      entries: store.entries.map(({ start, end, notes, projectId }) => ({ start, end, notes, project: names.get(projectId) })),
+    };
+  }
+
+  const cell = fc.string({ unit: fc.constantFrom('a', 'é', '€', '😀', ' ', ',', '"', '\r', '\n', ':', '-', '0', '9', '.') });
+  const ownRow = fc.tuple(
+    fc.date({ min: new Date('2025-01-01'), max: new Date('2026-03-09'), noInvalidDate: true }),
+    fc.integer({ min: 1, max: 600 }),
+    cell,
+    cell,
+    cell,
+  );
+
+  /** A file in the program's own layout: start and end as times with an offset. */
+  function ownFile(rows: [Date, number, string, string, string][]): string {
+    const quoted = (value: string) => `"${value.replaceAll('"', '""')}"`;
+    const lines = rows.map(([start, minutes, client, project, notes]) => {
+      const end = new Date(start.getTime() + minutes * 60_000);
+      return [start.toISOString().slice(0, 10), start.toISOString(), end.toISOString(), client, project, notes, '', '', '', 'USD', '']
+        .map(quoted)
+        .join(',');
+    });
+    return ownHeader + lines.join('\r\n');
+  }
+
+  it('never fails with anything but its own refusal, whatever the bytes', () => {
+    fc.assert(fc.property(fc.uint8Array({ maxLength: 400 }), (bytes) => void outcome(bytes)));
+    fc.assert(fc.property(fc.array(cell), (cells) => void outcome(new TextEncoder().encode(ownHeader + cells.join(',')))));
+  });
+
+  it('reads the same entries from UTF-8, with or without a mark, and from UTF-16 of either byte order', () => {
+    const sample = outcome(new TextEncoder().encode(ownFile([[new Date('2026-03-02T09:00:00Z'), 90, 'Acme', 'Website', 'café 😀']])));
+    expect(sample.store.entries.at(-1)?.notes).toBe('café 😀');
+    fc.assert(
+      fc.property(fc.array(ownRow, { maxLength: 6 }), (rows) => {
+        const [first, ...others] = encodings(ownFile(rows)).map(outcome);
+        for (const other of others) expect(other).toEqual(first);
+      }),
+      { numRuns: 60 },
+    );
+  });
+
+  it('reads Windows-1252 when the bytes are not UTF-8', () => {
+    // Node reads Windows-1252 as Latin-1 (the web view does not), so only Latin-1's share is checked here.
+    const text = ownFile([[new Date('2026-03-02T09:00:00Z'), 60, 'Acme', 'Website', 'café Größe 5']]);
+    const windows1252 = Uint8Array.from(text, (c) => c.charCodeAt(0));
+    const imported = outcome(windows1252);
+    expect(imported).toEqual(outcome(new TextEncoder().encode(text)));
+    expect(imported.store.entries.at(-1)?.notes).toBe('café Größe 5');
   });
 });

@@ -1,9 +1,10 @@
+import fc from 'fast-check';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { defaultStore } from './store';
 import type { StoreBackend } from './store-backend';
 import type { Store } from './store-types';
 import { toStoredText } from './stored-text';
-import { StoreSync } from './sync';
+import { StoreSync, storeFromText } from './sync';
 
 /**
  * An in-memory stand-in for the host's store file: a text with a revision that
@@ -359,5 +360,47 @@ describe('replace', () => {
     backend.failures = ['Permission denied'];
     await expect(sync.replace()).rejects.toThrow("Couldn't save: Permission denied");
     expect(window.error).toBe("Couldn't save: Permission denied");
+  });
+});
+
+describe('stored texts from older, newer or damaged files', () => {
+  const damaged = /^The data file is damaged \(.+\)\. Replace it with a copy from the Backups folder, then try again\.$/;
+  const newer = 'This data was saved by a newer version of Ombravel. Update Ombravel to open it.';
+
+  /** The document a text gives, written and read again; or the sentence it was refused with. */
+  function read(text: string): string {
+    try {
+      const stored = toStoredText(storeFromText(text));
+      expect(toStoredText(storeFromText(stored))).toBe(stored);
+      return stored;
+    } catch (failure) {
+      const message = (failure as Error).message;
+      if (message !== newer) expect(message).toMatch(damaged);
+      return message;
+    }
+  }
+
+  const version = fc.oneof(fc.constant(undefined), fc.integer({ min: -1, max: 3 }), fc.jsonValue());
+  const documentLike = fc.record(
+    {
+      version,
+      clients: fc.oneof(fc.array(fc.dictionary(fc.constantFrom('id', 'name', 'hourlyRateCents', 'extra'), fc.jsonValue())), fc.jsonValue()),
+      entries: fc.oneof(fc.array(fc.dictionary(fc.constantFrom('id', 'projectId', 'start', 'end', 'notes'), fc.jsonValue())), fc.jsonValue()),
+      settings: fc.jsonValue(),
+      timer: fc.jsonValue(),
+    },
+    { requiredKeys: [] },
+  );
+
+  it('either open as a document that writes and reads back the same, or are refused with their sentence', () => {
+    fc.assert(fc.property(fc.string(), (text) => void read(text)));
+    fc.assert(fc.property(fc.jsonValue(), (value) => void read(JSON.stringify(value))));
+    fc.assert(fc.property(documentLike, (value) => void read(JSON.stringify(value))));
+  });
+
+  it('refuse only a version that is newer', () => {
+    expect(read('{"version":2}')).toBe(newer);
+    expect(read('{"version":0,"clients":[{"name":"Acme"}]}')).toContain('"name": "Acme"');
+    expect(read('{"clients":[{"name":"Acme"}]}')).toContain('"name": "Acme"');
   });
 });

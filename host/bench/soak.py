@@ -1,0 +1,104 @@
+"""Memory over time: runs the real program in the tray for 30 minutes with a running timer
+(the tray's clock ticking every second), activity recording on (the main window samples every
+30 s) and a save every 10 s, and prints the process tree's PSS at the start and the end.
+Growth should stay under 5 %. Prints figures and judges nothing. Run it on a Release build,
+under a display:
+
+    scripts/with-display.sh /usr/bin/python3 host/bench/soak.py build/host/ombravel [--minutes N]
+
+The saves come from outside, through the program's local API: every 10 s the timer is
+stopped and started again on the same project, so each cycle changes and saves the
+document twice while the timer keeps running. The document is the synthetic one of
+25,000 entries (see scale_bench.py).
+"""
+
+import argparse
+import json
+import socket
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from scale_bench import Run, write_documents  # noqa: E402
+
+TOKEN = "5a" * 32
+SAVE_EVERY = 10.0
+SAMPLE_EVERY = 60.0
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def call(port, method, path, body=None):
+    """One API request; answers (status, parsed body)."""
+    data = b"" if body is None else json.dumps(body).encode()
+    request = (f"{method} {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nAuthorization: Bearer {TOKEN}\r\n"
+               f"Content-Type: application/json\r\nContent-Length: {len(data)}\r\nConnection: close\r\n\r\n").encode()
+    with socket.create_connection(("127.0.0.1", port), timeout=10) as connection:
+        connection.sendall(request + data)
+        chunks = []
+        while chunk := connection.recv(65536):
+            chunks.append(chunk)
+    head, _, payload = b"".join(chunks).partition(b"\r\n\r\n")
+    return int(head.split()[1]), json.loads(payload)
+
+
+def wait_for_api(port, timeout=120.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            status, timer = call(port, "GET", "/v1/timer")
+            if status == 200 and timer.get("running"):
+                return timer
+        except OSError:
+            pass
+        time.sleep(0.5)
+    raise SystemExit("the program's API did not answer with a running timer within 120 s")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("binary", nargs="?", default="build/host/ombravel")
+    parser.add_argument("--minutes", type=float, default=30.0)
+    options = parser.parse_args()
+
+    folder = Path(tempfile.mkdtemp(prefix="ombravel-soak-"))
+    document = write_documents(folder, [25_000])[25_000]
+    port = free_port()
+    api = json.dumps({"enabled": True, "port": port, "token": TOKEN}, indent=2) + "\n"
+    run = Run([str(Path(options.binary).resolve()), "--hidden"], document, files={"api.json": api})
+    try:
+        timer = wait_for_api(port)
+        target = {"client": timer["client"], "project": timer["project"]}
+        time.sleep(10)  # both windows loaded and settled
+        began = time.monotonic()
+        first = run.pss()
+        print(f"== Soak: {options.minutes:g} min in the tray, timer running, a save every {SAVE_EVERY:g} s")
+        print(f"  PSS at the start: {first:.0f} MiB")
+        failures = 0
+        next_sample = SAMPLE_EVERY
+        while (elapsed := time.monotonic() - began) < options.minutes * 60:
+            stopped, _ = call(port, "POST", "/v1/timer/stop")
+            started, _ = call(port, "POST", "/v1/timer/start", target)
+            failures += (stopped != 200) + (started != 200)
+            if elapsed >= next_sample:
+                print(f"  {elapsed / 60:5.1f} min: PSS {run.pss():.0f} MiB, saves {run.count('set_store')}")
+                sys.stdout.flush()
+                next_sample += SAMPLE_EVERY
+            time.sleep(max(0.0, SAVE_EVERY - (time.monotonic() - began - elapsed)))
+        last = run.pss()
+        samples = run.count("activity_sample")
+        print(f"  PSS at the end: {last:.0f} MiB, growth {(last - first) / first * 100:+.1f} % "
+              f"(goal: under 5 %); saves {run.count('set_store')}, activity samples {samples}, "
+              f"failed API calls {failures}")
+    finally:
+        run.stop()
+
+
+if __name__ == "__main__":
+    main()
