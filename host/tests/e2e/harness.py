@@ -158,7 +158,16 @@ class WebDriverSession:
         self._request("POST", f"/session/{self.session}/window", {"handle": handle})
 
     def url(self):
-        return self._request("GET", f"/session/{self.session}/url")
+        """The current page's address; asked again while the page is still coming up, which
+        WebKitWebDriver answers with an unknown error on a busy machine."""
+        deadline = time.monotonic() + 15
+        while True:
+            try:
+                return self._request("GET", f"/session/{self.session}/url")
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.2)
 
     def run_async(self, body, *args):
         """Runs an async function body in the current page; `call(command, args)` reaches the host."""
