@@ -28,7 +28,7 @@ test('Ctrl+1 to Ctrl+4 and the sidebar select the sections, except under a dialo
     await expect(page.getByRole('main').getByRole('heading', { level: 1 })).toHaveText(title);
   }
   await page.getByRole('button', { name: 'Invoices' }).click();
-  await expect(page.getByText("Invoices aren't part of this build yet.")).toBeVisible();
+  await expect(page.getByText('No invoices yet')).toBeVisible();
   await expectAccessible(page);
 
   await page.keyboard.press('Control+2');

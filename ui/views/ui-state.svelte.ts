@@ -23,14 +23,15 @@ export type StoreRepair = (store: Store) => boolean;
 
 export type Section = 'timesheet' | 'clients' | 'projects' | 'invoices';
 
-/** The settings dialog's tabs that exist so far. */
-export type SettingsTab = 'general';
+/** The settings dialog's tabs; the invoice views open Business and Templates. */
+export type SettingsTab = 'general' | 'business' | 'templates';
 
 /** The dialog over the main window's sections; without an id it creates a new record. */
 export type OpenDialog =
   | { kind: 'entry'; entryId?: string; day?: number }
   | { kind: 'client'; clientId?: string }
-  | { kind: 'project'; projectId?: string };
+  | { kind: 'project'; projectId?: string }
+  | { kind: 'invoice'; clientId?: string };
 
 /** How long typing must pause before a debounced save writes. */
 const typingPause = 250;
@@ -53,6 +54,8 @@ export class UiState {
   now = $state(Date.now());
   /** The main window's current section. */
   section: Section = $state('timesheet');
+  /** The invoice the Invoices section shows; without one, the first listed. */
+  selectedInvoiceId: string | undefined = $state();
   dialog: OpenDialog | undefined = $state();
   /** The settings dialog is open, on `settingsTab`. */
   settingsOpen = $state(false);
@@ -176,6 +179,11 @@ export class UiState {
 
   openProjectDialog(projectId: string | null): void {
     this.dialog = projectId === null ? { kind: 'project' } : { kind: 'project', projectId };
+  }
+
+  /** Opens the New Invoice dialog, for the client when one is given. */
+  openInvoiceDialog(clientId?: string): void {
+    this.dialog = { kind: 'invoice', clientId };
   }
 
   closeDialog(): void {
