@@ -123,14 +123,14 @@ export async function filedPdf(context: FilingContext, invoice: Invoice): Promis
   return { bytes, path };
 }
 
-function entryCount(count: number): string {
-  return count === 1 ? '1 time entry' : `${count} time entries`;
+function entriesBecomeUnbilled(count: number): string {
+  return count === 1 ? '1 time entry becomes' : `${count} time entries become`;
 }
 
 /** The question before deleting: plain for a draft never sent, a warning for one the client may have. */
 export function deleteQuestion(store: Store, invoice: Invoice): string {
   if (invoice.status === 'draft' && !invoice.wasIssued) {
-    return `Delete ${invoice.number}? Its ${entryCount(invoiceEntries(store, invoice).length)} become unbilled again.`;
+    return `Delete ${invoice.number}? Its ${entriesBecomeUnbilled(invoiceEntries(store, invoice).length)} unbilled again.`;
   }
   return `${invoice.number} was already sent. Its entries become unbilled and could be billed again. Keep it if the client has it.`;
 }

@@ -1,0 +1,66 @@
+import { describe, expect, it } from 'vitest';
+import { sampleDocument } from '../../pdf/sample-document';
+import { emailSubject, emailText, exportFileName, mailtoAddress, missingCharactersWarning } from './sharing';
+
+describe('the e-mail of an invoice', () => {
+  it('greets the client, states number, total, due date and period, then notes, payment details and the business', () => {
+    const document = sampleDocument({
+      number: 'INV-2026-004',
+      total: '$1,234.50',
+      dueDate: 'Mar 25, 2026',
+      period: 'Mar 1, 2026 – Mar 31, 2026',
+      notes: 'Thanks for the quick feedback.',
+      paymentInstructions: 'IBAN DE00 1234',
+    });
+    document.business.name = 'Studio Nord';
+    expect(emailText(document, 'Acme Co').split('\n')).toEqual([
+      'Hi Acme Co,',
+      '',
+      'Please find attached invoice INV-2026-004 for $1,234.50, due Mar 25, 2026.',
+      'It covers work from Mar 1, 2026 – Mar 31, 2026.',
+      '',
+      'Thanks for the quick feedback.',
+      '',
+      'Payment details:',
+      'IBAN DE00 1234',
+      '',
+      'Thank you!',
+      'Studio Nord',
+    ]);
+  });
+
+  it('greets "there" without a client name and leaves out what the invoice lacks', () => {
+    const document = sampleDocument({ number: 'A-1', total: '€5.00', dueDate: 'Mar 2, 2026', period: '', notes: '', paymentInstructions: ' ' });
+    document.business.name = '';
+    expect(emailText(document, ' ')).toBe('Hi there,\n\nPlease find attached invoice A-1 for €5.00, due Mar 2, 2026.\n\nThank you!');
+  });
+
+  it('names the business in the subject when there is one, and percent-encodes every part of the address', () => {
+    expect(emailSubject('INV-7', '  ')).toBe('Invoice INV-7');
+    expect(emailSubject('INV-7', 'Studio & Co')).toBe('Invoice INV-7 from Studio & Co');
+    expect(mailtoAddress('a+b@acme.test', 'Invoice #7 & more', 'Hi,\nline 2 ? 100%')).toBe(
+      'mailto:a%2Bb%40acme.test?subject=Invoice%20%237%20%26%20more&body=Hi%2C%0Aline%202%20%3F%20100%25',
+    );
+    expect(mailtoAddress('', 'S', 'B')).toBe('mailto:?subject=S&body=B');
+  });
+});
+
+describe('exported and warned-about names', () => {
+  it('proposes the number and the client as a file name that names no folder', () => {
+    const cases = [
+      ['INV-2026-001', 'Acme Co', 'INV-2026-001 Acme Co.pdf'],
+      ['INV-2026-001', '', 'INV-2026-001.pdf'],
+      ['A/1', 'Acme: West', 'A-1 Acme- West.pdf'],
+    ] as const;
+    for (const [number, client, name] of cases) expect(exportFileName(number, client)).toBe(name);
+  });
+
+  it('lists up to 24 characters the PDF cannot print, then an ellipsis', () => {
+    expect(missingCharactersWarning('')).toBeUndefined();
+    expect(missingCharactersWarning('漢字')).toBe(
+      "The PDF can't print these characters and shows a box for each: 漢 字. The invoice typefaces cover Latin, Greek and Cyrillic.",
+    );
+    const many = Array.from({ length: 25 }, (_, index) => String.fromCodePoint(0x4e00 + index)).join('');
+    expect(missingCharactersWarning(many)).toContain(`${[...many].slice(0, 24).join(' ')} …. The invoice`);
+  });
+});
