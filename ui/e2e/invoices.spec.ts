@@ -292,7 +292,7 @@ test('the preview draws the PDF pages and warns about characters the typefaces l
   await open(page, store);
   await page.keyboard.press('Control+4');
 
-  const canvas = detail(page).getByRole('img', { name: 'Page 1 of 1' });
+  const canvas = detail(page).getByRole('img', { name: 'Invoice INV-2026-001 as printed' }).locator('canvas');
   await expect(canvas).toBeVisible({ timeout: 20_000 });
   const inked = await canvas.evaluate((element: HTMLCanvasElement) => {
     const { data } = element.getContext('2d')!.getImageData(0, 0, element.width, element.height);

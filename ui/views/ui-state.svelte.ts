@@ -23,8 +23,7 @@ export type StoreRepair = (store: Store) => boolean;
 
 export type Section = 'timesheet' | 'clients' | 'projects' | 'invoices';
 
-/** The settings dialog's tabs; the invoice views open Business and Templates. */
-export type SettingsTab = 'general' | 'business' | 'templates';
+export type SettingsTab = 'business' | 'invoices' | 'templates' | 'tracking' | 'permissions' | 'general';
 
 /** The dialog over the main window's sections; without an id it creates a new record. */
 export type OpenDialog =
