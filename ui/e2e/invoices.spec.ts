@@ -1,4 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
+import { readFile } from 'node:fs/promises';
 import { defaultStore } from '../core/store';
 import type { Invoice, Store } from '../core/store-types';
 import { expectAccessible, openEntryDialog, openMain, stored } from './support';
@@ -286,7 +287,7 @@ test('a timer running for the client is pointed out and can be stopped from the 
   expect((await stored(page)).entries.find((entry) => entry.id === 'RUN')!.end).toBe(NOW);
 });
 
-test('the preview draws the PDF pages and warns about characters the typefaces lack', async ({ page }) => {
+test('the preview draws the PDF pages and warns about characters the typefaces lack; an export downloads the PDF', async ({ page }) => {
   const store = invoicingStore();
   store.invoices = [invoice('A', 'INV-2026-001', 'ACME', { price: 100000, notes: 'Merci — 谢谢 and ありがとう' })];
   await open(page, store);
@@ -309,4 +310,11 @@ test('the preview draws the PDF pages and warns about characters the typefaces l
     await page.emulateMedia({ colorScheme });
     await expectAccessible(page, 'main');
   }
+
+  // In a plain browser an export is a download under the number and the client's name.
+  const download = page.waitForEvent('download');
+  await detail(page).getByRole('button', { name: 'Export PDF…' }).click();
+  expect((await download).suggestedFilename()).toBe('INV-2026-001 Acme Co.pdf');
+  const saved = await readFile(await (await download).path());
+  expect(saved.subarray(0, 5).toString()).toBe('%PDF-');
 });
