@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import fc from 'fast-check';
 import { afterEach, expect, it } from 'vitest';
 import { browserLogKey } from './activity/log';
 import { browserActivity } from './activity-backend';
@@ -38,4 +39,20 @@ it('in a browser, a damaged log reads as empty and starts afresh', async () => {
   expect(await activity.read(0, 10)).toEqual([]);
   await activity.append([{ start: 0, end: 5 }]);
   expect(await activity.read(0, 10)).toEqual([{ start: 0, end: 5 }]);
+});
+
+it('in a browser, a log anything may have changed reads as its valid spans, never failing', async () => {
+  localStorage.setItem(browserLogKey, '[null, 7, {"start": 1, "end": 4, "app": "Code"}, {"start": "1", "end": 2}, {"start": 2, "end": 3, "app": 5}, []]');
+  const activity = browserActivity(localStorage, window, () => 0);
+  expect(await activity.read(0, 10)).toEqual([{ start: 1, end: 4, app: 'Code' }]);
+  await fc.assert(
+    fc.asyncProperty(fc.oneof(fc.string(), fc.jsonValue().map((value) => JSON.stringify(value))), async (text) => {
+      localStorage.setItem(browserLogKey, text);
+      for (const span of await activity.read(-1e15, 1e15)) {
+        expect(Number.isFinite(span.start) && Number.isFinite(span.end) && span.start < span.end).toBe(true);
+      }
+      await activity.append([{ start: 0, end: 5 }]);
+    }),
+    { numRuns: 200 },
+  );
 });

@@ -1,7 +1,7 @@
 // Where activity comes from and where its log lives: the native host, or, in a plain
 // browser, the page's own input events and one list in local storage.
 
-import { appendSpans, browserLogKey, clipSpans } from './activity/log';
+import { appendSpans, browserLogKey, clipSpans, readSpans } from './activity/log';
 import { demoStorage, isDemo } from './demo-mode';
 import { hasHost, invoke, type ActivitySample, type ActivitySpan, type ActivitySupport } from './host';
 
@@ -29,8 +29,7 @@ const INPUT_EVENTS = ['mousemove', 'keydown', 'mousedown', 'wheel'] as const;
 
 function storedSpans(storage: Storage): ActivitySpan[] {
   try {
-    const value: unknown = JSON.parse(storage.getItem(browserLogKey) ?? '[]');
-    return Array.isArray(value) ? (value as ActivitySpan[]) : [];
+    return readSpans(JSON.parse(storage.getItem(browserLogKey) ?? '[]'));
   } catch {
     return [];
   }

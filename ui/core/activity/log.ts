@@ -12,6 +12,19 @@ export const PENDING_LIMIT = 600;
 /** A span starting this soon after the last one of the same application continues it. */
 const JOIN_GAP_MS = 1000;
 
+/** The spans of a stored list that anything may have changed: elements that are not spans are left out. */
+export function readSpans(value: unknown): ActivitySpan[] {
+  if (!Array.isArray(value)) return [];
+  const spans: ActivitySpan[] = [];
+  for (const element of value as unknown[]) {
+    if (typeof element !== 'object' || element === null) continue;
+    const { start, end, app } = element as Record<string, unknown>;
+    if (!Number.isFinite(start) || !Number.isFinite(end) || (app !== undefined && typeof app !== 'string')) continue;
+    spans.push(app === undefined ? { start: start as number, end: end as number } : { start: start as number, end: end as number, app });
+  }
+  return spans;
+}
+
 /** The spans cut to the range, keeping those with some length left. */
 export function clipSpans(spans: readonly ActivitySpan[], from: number, to: number): ActivitySpan[] {
   const clipped: ActivitySpan[] = [];
