@@ -20,8 +20,12 @@ class GlobalShortcut {
   /** `pressed` runs on the main thread once per press (not on release, not while held). */
   static std::unique_ptr<GlobalShortcut> create(std::function<void()> pressed);
 
-  /** Takes the shortcut; fails with kShortcutTaken when another program holds it. Registering twice is fine. */
-  virtual Status enable() = 0;
+  /**
+   * Takes the shortcut and then calls `done`, at once or, where the desktop asks the user,
+   * later on the main thread: a failure with kShortcutTaken when another program holds it or
+   * it was refused, kNoGlobalShortcuts when the desktop offers none. Enabling twice is fine.
+   */
+  virtual void enable(std::function<void(Status)> done) = 0;
   virtual void disable() = 0;
   virtual bool enabled() const = 0;
 };

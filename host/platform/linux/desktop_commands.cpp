@@ -27,7 +27,9 @@ void registerDesktopCommands(CommandRouter& router, GlobalShortcut& shortcut) {
     if (!program.ok()) return Result<Json>::failure(program.error());
     return done(setAutostart(program.value(), enabled));
   });
-  router.add("shortcut_enable", [&shortcut](const Call&) -> Result<Json> { return done(shortcut.enable()); });
+  router.addDeferred("shortcut_enable", [&shortcut](const Call&, const Reply& reply) {
+    shortcut.enable([reply](const Status& status) { reply(done(status)); });
+  });
   router.add("shortcut_disable", [&shortcut](const Call&) -> Result<Json> {
     shortcut.disable();
     return Json(nullptr);

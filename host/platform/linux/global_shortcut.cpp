@@ -1,8 +1,10 @@
 // Ctrl+Alt+Shift+T on X11: a passive grab of the key on the root window in the four
 // variants the lock keys make (plain, Caps Lock, Num Lock, both). Wayland lets no program
-// grab keys, so there the shortcut is reported as unavailable.
+// grab keys; there the desktop portal binds it where the desktop offers global shortcuts.
 
 #include "platform/global_shortcut.h"
+
+#include "platform/linux/portal_shortcut.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -50,7 +52,18 @@ class X11Shortcut final : public GlobalShortcut {
     gdk_window_remove_filter(gdk_get_default_root_window(), onEvent, this);
   }
 
-  Status enable() override {
+  void enable(std::function<void(Status)> done) override { done(grab()); }
+
+  void disable() override {
+    if (!enabled_) return;
+    ungrab();
+    enabled_ = false;
+  }
+
+  bool enabled() const override { return enabled_; }
+
+ private:
+  Status grab() {
     if (enabled_) return success();
     gdk_x11_display_error_trap_push(gdk_);
     for (const unsigned variant : variants()) XGrabKey(display_, key_, kModifiers | variant, root_, False, GrabModeAsync, GrabModeAsync);
@@ -63,15 +76,6 @@ class X11Shortcut final : public GlobalShortcut {
     return success();
   }
 
-  void disable() override {
-    if (!enabled_) return;
-    ungrab();
-    enabled_ = false;
-  }
-
-  bool enabled() const override { return enabled_; }
-
- private:
   std::array<unsigned, 4> variants() const {
     const unsigned numLock = numLockMask(display_);
     return {0u, LockMask, numLock, LockMask | numLock};
@@ -114,13 +118,6 @@ class X11Shortcut final : public GlobalShortcut {
   bool held_ = false;
 };
 
-class UnavailableShortcut final : public GlobalShortcut {
- public:
-  Status enable() override { return Status::failure(std::string(kNoGlobalShortcuts)); }
-  void disable() override {}
-  bool enabled() const override { return false; }
-};
-
 }  // namespace
 
 std::unique_ptr<GlobalShortcut> GlobalShortcut::create(std::function<void()> pressed) {
@@ -128,7 +125,7 @@ std::unique_ptr<GlobalShortcut> GlobalShortcut::create(std::function<void()> pre
   const char* session = std::getenv("XDG_SESSION_TYPE");
   const bool wayland = session && std::strcmp(session, "wayland") == 0;
   if (display && GDK_IS_X11_DISPLAY(display) && !wayland) return std::make_unique<X11Shortcut>(display, std::move(pressed));
-  return std::make_unique<UnavailableShortcut>();
+  return makePortalShortcut(std::move(pressed));
 }
 
 }  // namespace ombravel::platform

@@ -6,6 +6,10 @@ so that it answers while a test waits for the program.
     desktop_services.py idle-monitor <ms>    org.gnome.Mutter.IdleMonitor answering GetIdletime
     desktop_services.py screensaver          org.freedesktop.ScreenSaver; "active true|false"
                                              emits ActiveChanged
+    desktop_services.py portal [refuse]      org.freedesktop.portal.Desktop with GlobalShortcuts;
+                                             prints each call as a JSON line; "press" emits
+                                             Activated then Deactivated for the bound shortcut;
+                                             with "refuse" the user declines every shortcut
 
 Prints "ready" once it owns its name; ends when its standard input closes.
 """
@@ -46,8 +50,91 @@ SERVICES = {
 }
 
 
+PORTAL_XML = """
+  <node>
+    <interface name="org.freedesktop.portal.GlobalShortcuts">
+      <method name="CreateSession"><arg type="a{sv}" direction="in"/><arg type="o" direction="out"/></method>
+      <method name="BindShortcuts">
+        <arg type="o" direction="in"/><arg type="a(sa{sv})" direction="in"/><arg type="s" direction="in"/>
+        <arg type="a{sv}" direction="in"/><arg type="o" direction="out"/>
+      </method>
+      <signal name="Activated"><arg type="o"/><arg type="s"/><arg type="t"/><arg type="a{sv}"/></signal>
+      <signal name="Deactivated"><arg type="o"/><arg type="s"/><arg type="t"/><arg type="a{sv}"/></signal>
+      <property name="version" type="u" access="read"/>
+    </interface>
+    <interface name="org.freedesktop.portal.Session">
+      <method name="Close"/>
+    </interface>
+  </node>"""
+
+
+def portal(refuse):
+    """The desktop portal's global shortcuts, answering each request with its Response signal."""
+    name, path = "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop"
+    node = Gio.DBusNodeInfo.new_for_xml(PORTAL_XML)
+    shortcuts_interface, session_interface = node.interfaces
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+    loop = GLib.MainLoop()
+    bound = {}  # session path → (owner, [shortcut ids])
+
+    def respond(sender, token, results):
+        request = f"{path}/request/{sender[1:].replace('.', '_')}/{token}"
+        bus.emit_signal(sender, request, "org.freedesktop.portal.Request", "Response", GLib.Variant("(ua{sv})", (0, results)))
+
+    def close_session(connection, sender, object_path, interface_name, method, parameters, invocation):
+        print(json.dumps({"call": "Close", "session": object_path}), flush=True)
+        bound.pop(object_path, None)
+        invocation.return_value(None)
+
+    def answer(connection, sender, object_path, interface_name, method, parameters, invocation):
+        if method == "CreateSession":
+            (options,) = parameters.unpack()
+            session = f"{path}/session/{sender[1:].replace('.', '_')}/{options['session_handle_token']}"
+            bus.register_object(session, session_interface, close_session, None, None)
+            bound[session] = (sender, [])
+            print(json.dumps({"call": "CreateSession"}), flush=True)
+            invocation.return_value(GLib.Variant("(o)", (f"{path}/request/x/{options['handle_token']}",)))
+            respond(sender, options["handle_token"], {"session_handle": GLib.Variant("s", session)})
+        elif method == "BindShortcuts":
+            session, shortcuts, _, options = parameters.unpack()
+            print(json.dumps({"call": "BindShortcuts", "shortcuts": shortcuts}), flush=True)
+            accepted = [] if refuse else shortcuts
+            bound[session] = (sender, [shortcut_id for shortcut_id, _ in accepted])
+            invocation.return_value(GLib.Variant("(o)", (f"{path}/request/x/{options['handle_token']}",)))
+            given = GLib.Variant("a(sa{sv})", [(shortcut_id, {"trigger_description": GLib.Variant("s", "Ctrl+Alt+Shift+T")})
+                                               for shortcut_id, _ in accepted])
+            respond(sender, options["handle_token"], {"shortcuts": given})
+
+    def get_property(connection, sender, object_path, interface_name, property_name):
+        return GLib.Variant("u", 1)
+
+    def command(channel, condition):
+        line = channel.readline()
+        if not line:
+            loop.quit()
+            return False
+        if line.split()[0] == "press":
+            for session, (owner, ids) in bound.items():
+                for shortcut_id in ids:
+                    for signal in ("Activated", "Deactivated"):
+                        bus.emit_signal(owner, path, "org.freedesktop.portal.GlobalShortcuts", signal,
+                                        GLib.Variant("(osta{sv})", (session, shortcut_id, 0, {})))
+        bus.flush_sync(None)
+        print("done", flush=True)
+        return True
+
+    bus.register_object(path, shortcuts_interface, answer, get_property, None)
+    Gio.bus_own_name_on_connection(bus, name, Gio.BusNameOwnerFlags.NONE,
+                                   lambda *_: print("ready", flush=True), lambda *_: loop.quit())
+    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
+                      GLib.IOCondition.IN | GLib.IOCondition.HUP, command)
+    loop.run()
+
+
 def main():
     service = sys.argv[1]
+    if service == "portal":
+        return portal(refuse=sys.argv[2:] == ["refuse"])
     name, path, xml = SERVICES[service]
     interface = Gio.DBusNodeInfo.new_for_xml(xml).interfaces[0]
     bus = Gio.bus_get_sync(Gio.BusType.SESSION)

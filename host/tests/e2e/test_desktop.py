@@ -5,7 +5,10 @@ import ctypes.util
 import os
 import subprocess
 
+import json
+
 from harness import BINARY, ProgramTestCase, WebDriverSession, wait_until
+from test_activity import DesktopService
 
 RECORD_EVENTS = "window.__events = []; window.__ombravel.emit = (name, payload) => window.__events.push([name, payload]);"
 
@@ -35,9 +38,13 @@ class OtherProgramsGrab:
         self.x.XCloseDisplay(self.display)
 
 
-class DesktopServicesTest(ProgramTestCase):
+class MainWindowTestCase(ProgramTestCase):
     def setUp(self):
         super().setUp()
+        self.open_main()
+
+    def open_main(self):
+        """Starts the program and records the main window's events."""
         self.driver = WebDriverSession(self)
         self.driver.settled_store(self.data_dir)
         for handle in self.driver.handles():
@@ -49,6 +56,8 @@ class DesktopServicesTest(ProgramTestCase):
     def presses(self):
         return [event for event in self.driver.run_async("return window.__events;") if event[0] == "shortcut-pressed"]
 
+
+class DesktopServicesTest(MainWindowTestCase):
     def press_shortcut(self):
         subprocess.run(["xdotool", "key", "ctrl+alt+shift+t"], env=self.env, check=True)
 
@@ -86,3 +95,49 @@ class DesktopServicesTest(ProgramTestCase):
         for address in ("file:///etc/passwd", "javascript:alert(1)", "ombravel://app/", "/usr/bin/xterm"):
             self.assertEqual(self.driver.run_async("return await call('open_address', { address: arguments[0] });", address),
                              {"thrown": "Ombravel opens only web and e-mail addresses."}, address)
+
+
+class PortalShortcutTest(MainWindowTestCase):
+    """Where programs cannot grab keys (Wayland), the desktop portal binds the shortcut."""
+
+    def setUp(self):
+        ProgramTestCase.setUp(self)  # each test starts its portal first, then the program
+        self.env["XDG_SESSION_TYPE"] = "wayland"
+
+    def start_portal(self, *args):
+        self.portal = DesktopService(self, "portal", *args)
+        self.open_main()
+
+    def calls(self):
+        return json.loads(self.portal.next_line())
+
+    def test_the_portal_binds_the_shortcut_and_each_press_reaches_the_main_window(self):
+        self.start_portal()
+        self.assertIsNone(self.driver.run_async("return await call('shortcut_enable');"))
+        self.assertEqual(self.calls(), {"call": "CreateSession"})
+        bound = self.calls()
+        self.assertEqual(bound["call"], "BindShortcuts")
+        self.assertEqual([(shortcut_id, options["preferred_trigger"]) for shortcut_id, options in bound["shortcuts"]],
+                         [("toggle-timer", "CTRL+ALT+SHIFT+t")])
+        self.assertIsNone(self.driver.run_async("return await call('shortcut_enable');"), "enabling twice is fine")
+        self.portal.send("press")
+        self.assertTrue(wait_until(lambda: len(self.presses()) == 1, timeout=5))
+        self.portal.send("press")
+        self.assertTrue(wait_until(lambda: len(self.presses()) == 2, timeout=5))
+
+        self.driver.run_async("return await call('shortcut_disable');")
+        self.assertEqual(self.calls()["call"], "Close")
+        self.portal.send("press")
+        wait_until(lambda: len(self.presses()) > 2, timeout=1.5)
+        self.assertEqual(len(self.presses()), 2)
+
+    def test_a_shortcut_the_user_declines_is_reported_and_nothing_stays_bound(self):
+        self.start_portal("refuse")
+        self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
+                         {"thrown": "Ctrl+Alt+Shift+T is already used by another app."})
+        self.assertEqual([self.calls()["call"] for _ in range(3)], ["CreateSession", "BindShortcuts", "Close"])
+
+    def test_without_a_portal_the_desktop_is_said_to_offer_no_shortcuts(self):
+        self.open_main()
+        self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
+                         {"thrown": "This desktop doesn't let apps use global shortcuts."})
