@@ -130,7 +130,8 @@ function nameClashes(store: Store, name: string, clientId: string | undefined): 
   return store.clients.some((client) => client.id !== clientId && nameKey(client.name) === key);
 }
 
-function parseDueDays(text: string): number | undefined {
+/** Whole days of payment terms, 0 to 120, in any script's digits. */
+export function parseDueDays(text: string): number | undefined {
   const digits = normaliseDigits(text.trim());
   if (!/^\d+$/.test(digits)) return undefined;
   const days = Number(digits);

@@ -58,7 +58,7 @@ export class UiState {
   dialog: OpenDialog | undefined = $state();
   /** The settings dialog is open, on `settingsTab`. */
   settingsOpen = $state(false);
-  settingsTab: SettingsTab = $state('general');
+  settingsTab: SettingsTab = $state('business');
   /** The welcome tour is open over the main window. */
   tourOpen = $state(false);
   /** Text of the toast being shown; empty when none is. */

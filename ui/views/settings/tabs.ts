@@ -2,4 +2,11 @@
 
 import type { SettingsTab } from '../ui-state.svelte';
 
-export const settingsTabs: readonly { id: SettingsTab; title: string }[] = [{ id: 'general', title: 'General' }];
+export const settingsTabs: readonly { id: SettingsTab; title: string }[] = [
+  { id: 'business', title: 'Business' },
+  { id: 'invoices', title: 'Invoices' },
+  { id: 'templates', title: 'Templates' },
+  { id: 'tracking', title: 'Tracking' },
+  { id: 'permissions', title: 'Permissions' },
+  { id: 'general', title: 'General' },
+];
