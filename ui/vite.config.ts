@@ -12,6 +12,9 @@ const fontSources: Record<string, [string, string]> = {
   rounded: ['nunito', 'Nunito'],
   mono: ['jetbrains-mono', 'JetBrainsMono'],
 };
+/** The program's version, which the settings show and the feedback page is told. */
+const { version } = JSON.parse(readFileSync(fileURLToPath(new URL('./package.json', import.meta.url)), 'utf8')) as { version: string };
+
 const fontWeights: Record<number, string> = { 400: 'Regular', 600: 'SemiBold', 700: 'Bold' };
 
 function fontFilePath(family: string, weight: number): string {
@@ -52,6 +55,7 @@ function typefaceFiles(): Plugin {
 
 export default defineConfig({
   plugins: [svelte(), svelteTesting(), typefaceFiles()],
+  define: { __OMBRAVEL_VERSION__: JSON.stringify(version) },
   publicDir: 'assets/public',
   build: {
     outDir: 'dist',

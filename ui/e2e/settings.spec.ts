@@ -52,14 +52,24 @@ async function openInProgram(page: Page): Promise<void> {
   await expect(page.getByRole('navigation', { name: 'Sections' })).toBeVisible();
 }
 
-test('the sidebar and Ctrl+, open the settings on their one tab; Done and Escape close them', async ({ page }) => {
+test('the sidebar and Ctrl+, open the settings on the Business tab; arrows and clicks go through the tabs in order; Done and Escape close them', async ({ page }) => {
   await openMain(page);
   const settingsButton = page.getByRole('complementary').getByRole('button', { name: 'Settings' });
   await settingsButton.click();
   await expect(dialog(page).getByRole('heading', { level: 2 })).toHaveText('Settings');
-  await expect(dialog(page).getByRole('tab')).toHaveText(['General']);
-  await expect(dialog(page).getByRole('tab', { name: 'General', selected: true })).toBeVisible();
+  const tabs = ['Business', 'Invoices', 'Templates', 'Tracking', 'Permissions', 'General'];
+  await expect(dialog(page).getByRole('tab')).toHaveText(tabs);
+  await expect(dialog(page).getByRole('tab', { name: 'Business', selected: true })).toBeFocused();
+  for (const tab of tabs.slice(1)) {
+    await page.keyboard.press('ArrowRight');
+    await expect(dialog(page).getByRole('tab', { name: tab, selected: true })).toBeFocused();
+    await expect(dialog(page).getByRole('tabpanel', { name: tab })).toBeVisible();
+  }
   await expect(dialog(page).getByRole('tabpanel', { name: 'General' })).toContainText('Local API');
+  await page.keyboard.press('ArrowRight');
+  await expect(dialog(page).getByRole('tab', { name: 'Business', selected: true })).toBeFocused();
+  await dialog(page).getByRole('tab', { name: 'Templates' }).click();
+  await expect(dialog(page).getByRole('tabpanel', { name: 'Templates' })).toContainText('Preview');
 
   // Section shortcuts wait while the settings are open.
   await page.keyboard.press('Control+2');
@@ -84,9 +94,10 @@ test('the sidebar and Ctrl+, open the settings on their one tab; Done and Escape
 test('in a plain browser the local API is for the desktop app only', async ({ page }) => {
   await openMain(page);
   await page.keyboard.press('Control+,');
+  await dialog(page).getByRole('tab', { name: 'General' }).click();
   const allow = dialog(page).getByRole('switch', { name: 'Allow other apps' });
   await expect(allow).toBeDisabled();
-  await expect(dialog(page).getByText('Desktop app only')).toBeVisible();
+  await expect(allow).toHaveAccessibleDescription('Desktop app only');
   await expectAccessible(page, 'dialog');
 });
 
@@ -95,6 +106,7 @@ test('inside the program the local API switches on and shows its address, port a
   await openInProgram(page);
   await page.keyboard.press('Control+,');
   const settings = dialog(page);
+  await settings.getByRole('tab', { name: 'General' }).click();
   await expect(settings.getByText('Nothing leaves this computer.', { exact: false })).toBeVisible();
   await settings.getByRole('switch', { name: 'Allow other apps' }).check();
   await expect(settings.getByText('http://127.0.0.1:47821')).toBeVisible();
@@ -106,10 +118,10 @@ test('inside the program the local API switches on and shows its address, port a
   expect(await page.evaluate(() => navigator.clipboard.readText())).toBe('f0'.repeat(32));
   await expect(settings.getByRole('button', { name: 'Copied' })).toBeVisible();
 
-  await settings.getByLabel('Port').fill('80');
+  await settings.getByLabel('Port', { exact: true }).fill('80');
   await settings.getByRole('button', { name: 'Use This Port' }).click();
   await expect(settings.getByText('Choose a port between 1024 and 65535.')).toBeVisible();
-  await settings.getByLabel('Port').fill('48000');
+  await settings.getByLabel('Port', { exact: true }).fill('48000');
   await settings.getByRole('button', { name: 'Use This Port' }).click();
   await expect(settings.getByText('http://127.0.0.1:48000')).toBeVisible();
   await expect(settings.getByText('Choose a port between 1024 and 65535.')).toBeHidden();
