@@ -1,0 +1,261 @@
+import { expect, test, type Page } from '@playwright/test';
+import { expectAccessible } from './support';
+
+// The settings rows that ask the program for its services: starting at login, the timer
+// shortcut, updates, the logo, notifications, the data folder and the feedback page. No
+// program runs around a browser page, so a small stand-in answers the commands the way
+// the host does and records them; the host's side has its own tests in the real program.
+
+test.use({ locale: 'en-US' });
+
+interface FakeOptions {
+  autostart?: boolean;
+  /** Another program holds Ctrl+Alt+Shift+T. */
+  shortcutTaken?: boolean;
+  update?: { version: string; notes: string; installable: boolean } | null;
+  notifications?: boolean;
+}
+
+const dialog = (page: Page) => page.getByRole('dialog', { name: 'Settings' });
+
+/** The commands the stand-in got, by name, with their arguments. */
+function calls(page: Page, command?: string): Promise<unknown[][]> {
+  return page.evaluate((command) => {
+    const all = (window as unknown as { __calls: unknown[][] }).__calls;
+    return command ? all.filter(([name]) => name === command) : all;
+  }, command);
+}
+
+async function openInProgram(page: Page, options: FakeOptions = {}): Promise<void> {
+  await page.addInitScript((options: FakeOptions) => {
+    // The document outlives a reload, as the program's file does.
+    let rev = 0;
+    let json = sessionStorage.getItem('fake-store') ?? '';
+    let autostart = options.autostart ?? false;
+    let logo: string | null = null;
+    const recorded: unknown[][] = [];
+    (window as unknown as { __calls: unknown[][] }).__calls = recorded;
+    const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
+      load_store: () => ({ rev, json }),
+      set_store: (args) => {
+        json = args.json as string;
+        sessionStorage.setItem('fake-store', json);
+        return ++rev;
+      },
+      tray_shown: () => true,
+      drawn: () => null,
+      show_main: () => null,
+      api_info: () => ({ enabled: false, port: 47821, token: '', listening: false, error: null }),
+      activity_support: () => ({ idle: true, app: false }),
+      activity_sample: () => ({ idleMs: 0, app: null }),
+      activity_append: () => null,
+      activity_read: () => [],
+      set_nudge: () => null,
+      get_nudge: () => null,
+      autostart_enabled: () => autostart,
+      autostart_set: (args) => {
+        autostart = args.enabled as boolean;
+        return null;
+      },
+      shortcut_disable: () => null,
+      shortcut_enable: () => {
+        if (options.shortcutTaken) throw new Error('Ctrl+Alt+Shift+T is already used by another app.');
+        return null;
+      },
+      update_check: () => options.update ?? null,
+      // Installing takes as long as the test wants: it never ends here.
+      update_install: () => new Promise(() => undefined),
+      relaunch: () => null,
+      notification_allowed: () => options.notifications ?? true,
+      data_dir: () => '/home/ada/.local/share/com.tolvanderik.ombravel',
+      reveal_file: () => null,
+      open_address: () => null,
+      dialog_open: () => '/home/ada/logo.png',
+      read_file: () => (window as unknown as { __file: string }).__file,
+      save_logo: (args) => {
+        logo = args.bytes as string;
+        return null;
+      },
+      read_logo: () => logo,
+      remove_logo: () => {
+        logo = null;
+        return null;
+      },
+    };
+    window.__ombravel = { label: 'main' };
+    window.webkit = {
+      messageHandlers: {
+        ombravel: {
+          postMessage: async (message: string) => {
+            const { command, args } = JSON.parse(message);
+            recorded.push([command, args]);
+            const answer = answers[command];
+            if (!answer) throw new Error('not found');
+            return answer(args);
+          },
+        },
+      },
+    };
+  }, options);
+  await page.goto('/');
+  await expect(page.getByRole('navigation', { name: 'Sections' })).toBeVisible();
+}
+
+async function openGeneral(page: Page): Promise<void> {
+  await page.keyboard.press('Control+,');
+  await dialog(page).getByRole('tab', { name: 'General' }).click();
+}
+
+test('the timer shortcut is taken at start, given back when switched off, and a taken one says so and stays on', async ({ page }) => {
+  await openInProgram(page, { shortcutTaken: true });
+  await expect.poll(async () => (await calls(page)).filter(([name]) => String(name).startsWith('shortcut_')).map(([name]) => name)).toEqual([
+    'shortcut_disable',
+    'shortcut_enable',
+  ]);
+  await openGeneral(page);
+  const toggle = dialog(page).getByRole('switch', { name: 'Timer shortcut' });
+  await expect(toggle).toBeChecked();
+  await expect(toggle).toHaveAccessibleDescription(/Ctrl\+Alt\+Shift\+T starts or stops the timer\s+Ctrl\+Alt\+Shift\+T is already used by another app\./);
+  await expectAccessible(page, 'dialog');
+
+  await toggle.uncheck();
+  await expect(dialog(page).getByText('Ctrl+Alt+Shift+T is already used by another app.')).toBeHidden();
+  await expect.poll(async () => (await calls(page)).at(-1)?.[0]).toBe('shortcut_disable');
+  expect((await calls(page, 'shortcut_enable')).length).toBe(1);
+});
+
+test('a press of the shortcut runs the timer’s shortcut action', async ({ page }) => {
+  await openInProgram(page);
+  await expect.poll(async () => (await calls(page, 'shortcut_enable')).length).toBe(1);
+  // Nothing was ever tracked, so there is nothing to resume, which the toast says.
+  await page.evaluate(() => window.__ombravel!.emit!('shortcut-pressed', null));
+  await expect(page.getByText('Start a project once; the shortcut resumes your last entry.')).toBeVisible();
+});
+
+test('Launch at login shows and changes the system’s registration', async ({ page }) => {
+  await openInProgram(page, { autostart: true });
+  await openGeneral(page);
+  const toggle = dialog(page).getByRole('switch', { name: 'Launch at login' });
+  await expect(toggle).toBeChecked();
+  await toggle.uncheck();
+  await expect.poll(() => calls(page, 'autostart_set')).toEqual([['autostart_set', { enabled: false }]]);
+  await expect(toggle).not.toBeChecked();
+});
+
+test('an update found at start shows the banner; Restart to Update saves and installs it', async ({ page }) => {
+  await openInProgram(page, { update: { version: '0.19.0', notes: '', installable: true } });
+  const banner = page.getByText('Ombravel 0.19.0 is ready.');
+  await expect(banner).toBeVisible();
+  expect(await calls(page, 'update_install')).toEqual([]);
+  await expectAccessible(page);
+  await page.getByRole('button', { name: 'Restart to Update' }).click();
+  await expect(page.getByText('Installing Ombravel 0.19.0…')).toBeVisible();
+  await expect.poll(async () => (await calls(page, 'update_install')).length).toBe(1);
+  await openGeneral(page);
+  await expect(dialog(page).getByText('Installing 0.19.0…')).toBeVisible();
+  await expect(dialog(page).getByRole('button', { name: 'Check for Updates…' })).toBeDisabled();
+});
+
+test('without an update the status line says the program is up to date; with automatic updates off nothing is checked at start', async ({ page }) => {
+  await openInProgram(page);
+  await expect.poll(async () => (await calls(page, 'update_check')).length).toBe(1);
+  await openGeneral(page);
+  await expect(dialog(page).getByText('Ombravel 0.18.1 is up to date.')).toBeVisible();
+  await dialog(page).getByRole('switch', { name: 'Install automatically' }).uncheck();
+  await page.evaluate(async () => {
+    const { ui } = await import('/views/ui-state.svelte.ts' as string);
+    await ui.flush();
+  });
+  await page.reload();
+  await expect(page.getByRole('navigation', { name: 'Sections' })).toBeVisible();
+  await openGeneral(page);
+  await expect(dialog(page).getByText('Version 0.18.1')).toBeVisible();
+  expect(await calls(page, 'update_check')).toEqual([]);
+  await dialog(page).getByRole('button', { name: 'Check for Updates…' }).click();
+  await expect(dialog(page).getByText('Ombravel 0.18.1 is up to date.')).toBeVisible();
+});
+
+test('Report an Issue opens the feedback page with the version and system; Show Data Folder reveals the document', async ({ page }) => {
+  await openInProgram(page);
+  await openGeneral(page);
+  await dialog(page).getByRole('button', { name: 'Report an Issue…' }).click();
+  await expect.poll(async () => (await calls(page, 'open_address')).length).toBe(1);
+  const [[, { address }]] = (await calls(page, 'open_address')) as [string, { address: string }][];
+  const url = new URL(address);
+  expect(url.searchParams.get('v')).toBe('0.18.1');
+  expect(url.searchParams.get('os')).toBe('Linux');
+  expect(url.searchParams.get('locale')).toBe('en-US');
+  expect(url.searchParams.get('d_app')).toBe('Ombravel Desktop');
+
+  await dialog(page).getByRole('button', { name: 'Show Data Folder' }).click();
+  await expect
+    .poll(() => calls(page, 'reveal_file'))
+    .toEqual([['reveal_file', { path: '/home/ada/.local/share/com.tolvanderik.ombravel/store.json' }]]);
+});
+
+/** Makes a JPEG of the size the file the open dialog picks. */
+function pickJpeg(page: Page, width: number, height: number): Promise<void> {
+  return page.evaluate(
+    async ([width, height]) => {
+      const canvas = new OffscreenCanvas(width, height);
+      const context = canvas.getContext('2d')!;
+      context.fillStyle = '#6c5ce7';
+      context.fillRect(0, 0, width, height);
+      const bytes = new Uint8Array(await (await canvas.convertToBlob({ type: 'image/jpeg' })).arrayBuffer());
+      (window as unknown as { __file: string }).__file = btoa(String.fromCharCode(...bytes));
+    },
+    [width, height],
+  );
+}
+
+/** The size and kind of the logo the host was given, and whether it is the picked file as it was. */
+function savedLogo(page: Page) {
+  return page.evaluate(async () => {
+    const record = window as unknown as { __calls: [string, { bytes: string }][]; __file: string };
+    const [[, { bytes }]] = record.__calls.filter(([name]) => name === 'save_logo');
+    const raw = Uint8Array.from(atob(bytes), (character) => character.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([raw]));
+    return { width: image.width, height: image.height, png: raw[0] === 0x89 && raw[1] === 0x50, unchanged: bytes === record.__file };
+  });
+}
+
+for (const { picked, saved } of [
+  { picked: [3000, 1500], saved: { width: 600, height: 300, png: true, unchanged: false } },
+  { picked: [500, 400], saved: { width: 500, height: 400, png: false, unchanged: true } },
+]) {
+  test(`a ${picked.join(' × ')} JPEG logo is stored as ${saved.width} × ${saved.height} ${saved.png ? 'PNG' : 'JPEG'} and shown; Remove deletes it`, async ({ page }) => {
+    await openInProgram(page);
+    await pickJpeg(page, picked[0], picked[1]);
+    await page.keyboard.press('Control+,');
+    const settings = dialog(page);
+    await settings.getByRole('button', { name: 'Choose…' }).click();
+    await expect(settings.getByRole('img', { name: 'Business logo' })).toBeVisible();
+    expect(await savedLogo(page)).toEqual(saved);
+    await expect(settings.getByRole('button', { name: 'Change…' })).toBeVisible();
+    await expectAccessible(page, 'dialog');
+
+    await settings.getByRole('button', { name: 'Remove' }).click();
+    await expect(settings.getByRole('button', { name: 'Choose…' })).toBeVisible();
+    await expect(settings.getByRole('img', { name: 'Business logo' })).toBeHidden();
+    expect((await calls(page, 'remove_logo')).length).toBe(1);
+  });
+}
+
+test('a file that is no image is refused with the reason', async ({ page }) => {
+  await openInProgram(page);
+  await page.evaluate(() => ((window as unknown as { __file: string }).__file = btoa('not an image')));
+  await page.keyboard.press('Control+,');
+  await dialog(page).getByRole('button', { name: 'Choose…' }).click();
+  await expect(dialog(page).getByText("Couldn't use that image: it isn't an image this app can read")).toBeVisible();
+  expect(await calls(page, 'save_logo')).toEqual([]);
+});
+
+test('notifications not allowed offer Allow…, then explain where to turn them on', async ({ page }) => {
+  await openInProgram(page, { notifications: false });
+  await page.keyboard.press('Control+,');
+  await dialog(page).getByRole('tab', { name: 'Permissions' }).click();
+  await expect(dialog(page).getByText('Not allowed yet')).toBeVisible();
+  await dialog(page).getByRole('button', { name: 'Allow…' }).click();
+  await expect(dialog(page).getByText("If nothing happens, turn notifications on for Ombravel in your system's notification settings.")).toBeVisible();
+  await expectAccessible(page, 'dialog');
+});
