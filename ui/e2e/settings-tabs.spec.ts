@@ -208,3 +208,16 @@ test('the Business details step of the checklist opens the Business tab', async 
   await dialog(page).getByRole('button', { name: 'Done' }).click();
   await expect(page.getByRole('button', { name: 'Business details' })).toBeDisabled();
 });
+
+test('Import CSV… takes a file and reports the result on the General tab’s result line', async ({ page }) => {
+  await openMain(page);
+  await openTab(page, 'General');
+  const csv = 'Date,Start,End,Client,Project,Notes,Hours,Rate,Amount,Currency,Invoice\r\n2026-03-02,2026-03-02T09:00:00+01:00,2026-03-02T10:30:00+01:00,Acme,Website,Layout,1.50,120.00,180.00,EUR,\r\n';
+  const chooser = page.waitForEvent('filechooser');
+  await dialog(page).getByRole('button', { name: 'Import CSV…' }).click();
+  await (await chooser).setFiles({ name: 'hours.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
+  await expect(dialog(page).getByRole('status').filter({ hasText: 'Imported 1 entry.' })).toBeVisible();
+  await expect.poll(async () => (await stored(page)).entries.length).toBe(1);
+  // A plain browser has no data folder to show.
+  await expect(dialog(page).getByRole('button', { name: 'Show Data Folder' })).toBeHidden();
+});
