@@ -120,8 +120,17 @@ test('the timer shortcut is taken at start, given back when switched off, and a 
 
   await toggle.uncheck();
   await expect(dialog(page).getByText('Ctrl+Alt+Shift+T is already used by another app.')).toBeHidden();
-  await expect.poll(async () => (await calls(page)).at(-1)?.[0]).toBe('shortcut_disable');
+  await expect.poll(async () => (await calls(page, 'shortcut_disable')).length).toBe(2);
   expect((await calls(page, 'shortcut_enable')).length).toBe(1);
+
+  // Other changes of the document leave the registration alone: switching the shortcut on
+  // again after one is the next registration.
+  await dialog(page).getByRole('switch', { name: 'Install automatically' }).uncheck();
+  await toggle.check();
+  const shortcutCalls = async () => (await calls(page)).map(([name]) => name).filter((name) => String(name).startsWith('shortcut_'));
+  await expect
+    .poll(shortcutCalls)
+    .toEqual(['shortcut_disable', 'shortcut_enable', 'shortcut_disable', 'shortcut_disable', 'shortcut_enable']);
 });
 
 test('a press of the shortcut runs the timer’s shortcut action', async ({ page }) => {

@@ -129,6 +129,7 @@ test('templates are added, duplicated, edited, made default and deleted; the las
   await settings.getByRole('button', { name: 'Delete' }).click();
   const question = settings.getByRole('alertdialog');
   await expect(question).toHaveText(/Delete “Summary”\? Drafts and clients using it switch to Studio\. Sent invoices keep their look\./);
+  await expectAccessible(page, 'dialog');
   await question.getByRole('button', { name: 'Cancel' }).click();
   await expect(names()).toHaveCount(5);
   await settings.getByRole('button', { name: 'Delete' }).click();

@@ -6,15 +6,22 @@ import { applyShortcut } from '../core/settings/shortcut';
 import { timerShortcut } from './timer-actions';
 import { ui } from './ui-state.svelte';
 
+const host = {
+  enable: async () => void (await invoke('shortcut_enable')),
+  disable: async () => void (await invoke('shortcut_disable')),
+};
+
 class TimerShortcut {
   /** Why the shortcut could not be taken; empty when it was (or is not wanted). */
   error = $state('');
   /** Registrations run one after another, so the last setting is the one that holds. */
   #queue: Promise<void> = Promise.resolve();
+  /** Moves on with the setting alone, not with every change of the document. */
+  #wanted = $derived(ui.store.settings.hotkeyEnabled);
 
   #apply(wanted: boolean): Promise<void> {
     this.#queue = this.#queue.then(async () => {
-      this.error = await applyShortcut({ enable: () => invoke('shortcut_enable').then(() => undefined), disable: () => invoke('shortcut_disable').then(() => undefined) }, wanted);
+      this.error = await applyShortcut(host, wanted);
     });
     return this.#queue;
   }
@@ -24,7 +31,7 @@ class TimerShortcut {
     if (!hasHost()) return () => undefined;
     const stopListening = listen('shortcut-pressed', () => void timerShortcut());
     const stopFollowing = $effect.root(() => {
-      $effect(() => void this.#apply(ui.store.settings.hotkeyEnabled));
+      $effect(() => void this.#apply(this.#wanted));
     });
     return () => {
       stopListening();
