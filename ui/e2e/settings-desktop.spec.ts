@@ -28,9 +28,9 @@ function calls(page: Page, command?: string): Promise<unknown[][]> {
 
 async function openInProgram(page: Page, options: FakeOptions = {}): Promise<void> {
   await page.addInitScript((options: FakeOptions) => {
-    // The document outlives a reload, as the program's file does.
+    // The document outlives a reload, as the program's file does; its user has seen the welcome tour.
     let rev = 0;
-    let json = sessionStorage.getItem('fake-store') ?? '';
+    let json = sessionStorage.getItem('fake-store') ?? '{"settings": {"didOnboard": true}}';
     let autostart = options.autostart ?? false;
     let logo: string | null = null;
     const recorded: unknown[][] = [];

@@ -1,6 +1,6 @@
 import { expect, test, type Page } from '@playwright/test';
 import { defaultStore } from '../core/store';
-import { expectAccessible, openMain, stored } from './support';
+import { clientsStore, expectAccessible, openMain, stored } from './support';
 
 // The settings tabs in a plain browser: fields stored only when they read, the numbering
 // preview, the colour theme, the template editor and the activity history.
@@ -221,4 +221,25 @@ test('Import CSV… takes a file and reports the result on the General tab’s r
   await expect.poll(async () => (await stored(page)).entries.length).toBe(1);
   // A plain browser has no data folder to show.
   await expect(dialog(page).getByRole('button', { name: 'Show Data Folder' })).toBeHidden();
+});
+
+test('Export Backup… and Restore Backup… report on the same result line', async ({ page }) => {
+  await openMain(page, clientsStore());
+  await openTab(page, 'General');
+  const settings = dialog(page);
+  const resultLine = settings.getByRole('status').filter({ hasText: /./ });
+  const download = page.waitForEvent('download');
+  await settings.getByRole('button', { name: 'Export Backup…' }).click();
+  const backup = await (await download).path();
+  await expect(resultLine).toHaveText('Backup exported.');
+  await settings.getByRole('button', { name: 'Restore Backup…' }).click();
+  await expect(resultLine).toHaveText('Restoring needs an empty library. Delete your clients first, or restore on a fresh install.');
+
+  await openMain(page);
+  await openTab(page, 'General');
+  const chooser = page.waitForEvent('filechooser');
+  await settings.getByRole('button', { name: 'Restore Backup…' }).click();
+  await (await chooser).setFiles(backup);
+  await expect(resultLine).toHaveText('Restored 2 clients and 0 invoices.');
+  await expect.poll(async () => (await stored(page)).clients.map((client) => client.name).sort()).toEqual(['Acme Co', 'Globex']);
 });
