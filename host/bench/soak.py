@@ -10,11 +10,19 @@ The saves come from outside, through the program's local API: every 10 s the tim
 stopped and started again on the same project, so each cycle changes and saves the
 document twice while the timer keeps running. The document is the synthetic one of
 25,000 entries (see scale_bench.py).
+
+The first saves grow the web process to its working size (the other window reads every
+save back), so the start is taken after two minutes of saving; and since the JavaScript
+heap rises and falls by tens of megabytes between collections, the start and end figures
+are medians of one sample a minute over the first and the last five minutes.
 """
 
 import argparse
 import json
+import shutil
+import signal
 import socket
+import statistics
 import sys
 import tempfile
 import time
@@ -26,6 +34,8 @@ from scale_bench import Run, write_documents  # noqa: E402
 TOKEN = "5a" * 32
 SAVE_EVERY = 10.0
 SAMPLE_EVERY = 60.0
+WARM_UP = 120.0
+WINDOW = 5  # samples in each median
 
 
 def free_port():
@@ -66,38 +76,44 @@ def main():
     parser.add_argument("binary", nargs="?", default="build/host/ombravel")
     parser.add_argument("--minutes", type=float, default=30.0)
     options = parser.parse_args()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # ending the script still ends the program
 
     folder = Path(tempfile.mkdtemp(prefix="ombravel-soak-"))
-    document = write_documents(folder, [25_000])[25_000]
-    port = free_port()
-    api = json.dumps({"enabled": True, "port": port, "token": TOKEN}, indent=2) + "\n"
-    run = Run([str(Path(options.binary).resolve()), "--hidden"], document, files={"api.json": api})
+    run = None
     try:
+        document = write_documents(folder, [25_000])[25_000]
+        port = free_port()
+        api = json.dumps({"enabled": True, "port": port, "token": TOKEN}, indent=2) + "\n"
+        run = Run([str(Path(options.binary).resolve()), "--hidden"], document, files={"api.json": api})
         timer = wait_for_api(port)
         target = {"client": timer["client"], "project": timer["project"]}
-        time.sleep(10)  # both windows loaded and settled
-        began = time.monotonic()
-        first = run.pss()
-        print(f"== Soak: {options.minutes:g} min in the tray, timer running, a save every {SAVE_EVERY:g} s")
-        print(f"  PSS at the start: {first:.0f} MiB")
+        print(f"== Soak: {options.minutes:g} min in the tray after {WARM_UP:g} s of warming up; timer running, "
+              f"a save every {SAVE_EVERY:g} s")
+        print(f"  PSS before any save: {run.pss():.0f} MiB")
         failures = 0
-        next_sample = SAMPLE_EVERY
-        while (elapsed := time.monotonic() - began) < options.minutes * 60:
+        samples = []
+        began = time.monotonic()
+        next_sample = WARM_UP
+        while (elapsed := time.monotonic() - began) < WARM_UP + options.minutes * 60:
             stopped, _ = call(port, "POST", "/v1/timer/stop")
             started, _ = call(port, "POST", "/v1/timer/start", target)
             failures += (stopped != 200) + (started != 200)
             if elapsed >= next_sample:
-                print(f"  {elapsed / 60:5.1f} min: PSS {run.pss():.0f} MiB, saves {run.count('set_store')}")
+                samples.append(run.pss())
+                print(f"  {(elapsed - WARM_UP) / 60:5.1f} min: PSS {samples[-1]:.0f} MiB, saves {run.count('set_store')}")
                 sys.stdout.flush()
                 next_sample += SAMPLE_EVERY
             time.sleep(max(0.0, SAVE_EVERY - (time.monotonic() - began - elapsed)))
-        last = run.pss()
-        samples = run.count("activity_sample")
-        print(f"  PSS at the end: {last:.0f} MiB, growth {(last - first) / first * 100:+.1f} % "
-              f"(goal: under 5 %); saves {run.count('set_store')}, activity samples {samples}, "
+        first, last = statistics.median(samples[:WINDOW]), statistics.median(samples[-WINDOW:])
+        print(f"  PSS at the start {samples[0]:.0f} MiB, at the end {samples[-1]:.0f} MiB; medians of the first and "
+              f"last {WINDOW} minutes {first:.0f} and {last:.0f} MiB: growth {(last - first) / first * 100:+.1f} % "
+              f"(goal: under 5 %)")
+        print(f"  saves {run.count('set_store')}, activity samples {run.count('activity_sample')}, "
               f"failed API calls {failures}")
     finally:
-        run.stop()
+        if run:
+            run.stop()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
