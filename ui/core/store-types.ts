@@ -24,6 +24,15 @@ export interface Profile {
   resetNumberingYearly: boolean;
   /** Year of the last number handed out; 0 when none was. */
   numberingYear: number;
+  /** ISO 3166 code; absent: the region's. */
+  country?: string;
+  postcode?: string;
+  city?: string;
+  /** The street line; a line break in it starts a second address line. */
+  street?: string;
+  phone?: string;
+  /** Where e-invoices reach the business: an e-mail address, or a scheme code and an identifier ("0204:991-12345-67"). */
+  electronicAddress?: string;
 }
 
 export type Appearance = 'system' | 'dark' | 'light';
@@ -80,6 +89,16 @@ export interface Client {
   dueDays?: number;
   taxBasisPoints?: number;
   defaultTemplateID?: string;
+  /** ISO 3166 code. */
+  country?: string;
+  postcode?: string;
+  city?: string;
+  street?: string;
+  /** VAT ID or tax number. */
+  taxID?: string;
+  electronicAddress?: string;
+  /** The client receives e-invoices. */
+  eInvoicing?: boolean;
 }
 
 export interface Project {
@@ -119,7 +138,18 @@ export interface BillTo {
   address: string;
   email: string;
   taxID: string;
+  country?: string;
+  postcode?: string;
+  city?: string;
+  street?: string;
+  electronicAddress?: string;
 }
+
+/**
+ * How an invoice is taxed: S the standard rate (its tax rate), AE reverse charge,
+ * E exempt small business, O outside the scope of VAT.
+ */
+export type VatTreatment = 'S' | 'AE' | 'E' | 'O';
 
 export interface Invoice {
   id: string;
@@ -151,6 +181,10 @@ export interface Invoice {
   businessSnapshot?: Profile;
   billToSnapshot?: BillTo;
   templateSnapshot?: Template;
+  /** Absent: the standard rate. */
+  vatTreatment?: VatTreatment;
+  /** Why no VAT is charged, printed on the invoice. */
+  vatExemptionText?: string;
 }
 
 export interface AwayInterval {
@@ -209,6 +243,12 @@ export const profileFields = fieldsOf<Profile>({
   taxLabel: true,
   resetNumberingYearly: true,
   numberingYear: true,
+  country: true,
+  postcode: true,
+  city: true,
+  street: true,
+  phone: true,
+  electronicAddress: true,
 });
 
 export const settingsFields = fieldsOf<Settings>({
@@ -254,6 +294,13 @@ export const clientFields = fieldsOf<Client>({
   dueDays: true,
   taxBasisPoints: true,
   defaultTemplateID: true,
+  country: true,
+  postcode: true,
+  city: true,
+  street: true,
+  taxID: true,
+  electronicAddress: true,
+  eInvoicing: true,
 });
 
 export const projectFields = fieldsOf<Project>({
@@ -303,6 +350,8 @@ export const invoiceFields = fieldsOf<Invoice>({
   businessSnapshot: true,
   billToSnapshot: true,
   templateSnapshot: true,
+  vatTreatment: true,
+  vatExemptionText: true,
 });
 
 export const extraLineFields = fieldsOf<ExtraLine>({
@@ -312,7 +361,17 @@ export const extraLineFields = fieldsOf<ExtraLine>({
   unitPriceCents: true,
 });
 
-export const billToFields = fieldsOf<BillTo>({ name: true, address: true, email: true, taxID: true });
+export const billToFields = fieldsOf<BillTo>({
+  name: true,
+  address: true,
+  email: true,
+  taxID: true,
+  country: true,
+  postcode: true,
+  city: true,
+  street: true,
+  electronicAddress: true,
+});
 
 export const timerFields = fieldsOf<Timer>({ heartbeat: true, away: true });
 

@@ -2,7 +2,7 @@ import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import expectedText from './fixtures/stored-store.json?raw';
 import { defaultStore, normaliseStore } from './store';
-import type { Store } from './store-types';
+import { clientFields, type Store } from './store-types';
 import { canonicalJson, sameValue, toStoredText, withTimer } from './stored-text';
 
 /** A document with every kind of record, its fields deliberately out of order. */
@@ -17,7 +17,9 @@ const scrambled = {
   invoices: [
     {
       templateSnapshot: { footer: 'Danke', id: 'formal', name: 'Formal', title: 'Rechnung', typeface: 'serif' },
-      billToSnapshot: { taxID: 'ATU1', email: 'ap@acme.example', address: 'Ring 1\n1010 Wien', name: 'Acme GmbH' },
+      vatExemptionText: 'Steuerschuldnerschaft des Leistungsempfängers',
+      vatTreatment: 'AE',
+      billToSnapshot: { country: 'AT', city: 'Wien', postcode: '1010', street: 'Ring 1', taxID: 'ATU1', email: 'ap@acme.example', address: 'Ring 1\n1010 Wien', name: 'Acme GmbH' },
       businessSnapshot: { taxID: 'DE123', name: 'Studio Süd', paperSize: 'a4' },
       extraLines: [{ unitPriceCents: 4500, quantityHundredths: 150, description: 'Licence "Pro"', id: 'L1', sku: 'X' }],
       paidAt: 1773500000000,
@@ -48,6 +50,13 @@ const scrambled = {
   projects: [{ budgetHours: 40, rateOverrideCents: 9000, name: 'Website', clientId: 'C1', id: 'P1' }],
   clients: [
     {
+      eInvoicing: true,
+      electronicAddress: 'ap@acme.example',
+      taxID: 'ATU1',
+      street: 'Ring 1',
+      city: 'Wien',
+      postcode: '1010',
+      country: 'AT',
       defaultTemplateID: 'formal',
       taxBasisPoints: 2000,
       dueDays: 30,
@@ -58,7 +67,7 @@ const scrambled = {
     },
   ],
   templates: [{ accentHex: '#11866F', name: 'Mine', id: 'T1' }],
-  profile: { numberingYear: 2026, paperSize: 'a4', name: 'Studio Süd', address: 'Weg 2\n80331 München' },
+  profile: { electronicAddress: '0204:991-1', phone: '+49 89 1', street: 'Weg 2', city: 'München', postcode: '80331', country: 'DE', numberingYear: 2026, paperSize: 'a4', name: 'Studio Süd', address: 'Weg 2\n80331 München' },
   version: 1,
   unknownTopLevel: true,
 };
@@ -95,9 +104,8 @@ describe('toStoredText', () => {
 
   it('keeps unknown record fields of any name and value through a save and load', () => {
     const completed = { id: 'C', name: 'Acme', email: '', address: '', currencyCode: 'USD', hourlyRateCents: 10000, createdAt: 1 };
-    const known = [...Object.keys(completed), 'dueDays', 'taxBasisPoints', 'defaultTemplateID'];
     const extras = fc.dictionary(
-      fc.string().filter((key) => !known.includes(key)),
+      fc.string().filter((key) => !clientFields.includes(key)),
       fc.jsonValue(),
     );
     fc.assert(

@@ -29,6 +29,14 @@ it('a missing client gives an empty bill-to', () => {
   expect(billToFromClient(workStore(), invoice('x', 'draft', { clientId: 'nobody' }))).toEqual({ name: '', address: '', email: '', taxID: '' });
 });
 
+it("the bill-to keeps the client's e-invoice address and tax ID, and leaves out the ones it lacks", () => {
+  const store = workStore();
+  Object.assign(store.clients[0], { taxID: 'FR12345678901', country: 'FR', postcode: '75001', city: 'Paris', street: '1 rue A' });
+  const billTo = billToFromClient(store, invoice('x', 'draft'));
+  expect(billTo).toMatchObject({ taxID: 'FR12345678901', country: 'FR', postcode: '75001', city: 'Paris', street: '1 rue A' });
+  expect(JSON.parse(JSON.stringify(billTo))).not.toHaveProperty('electronicAddress');
+});
+
 it.each([
   ['a draft', invoice('d', 'draft', { templateID: 'modern' }), 'modern'],
   ['a draft naming a deleted template', invoice('d', 'draft', { templateID: 'gone' }), 'classic'],

@@ -9,10 +9,20 @@ export function invoiceBusiness(store: Store, invoice: Invoice): Profile {
   return (invoice.status !== 'draft' && invoice.businessSnapshot) || store.profile;
 }
 
-/** The client's name, address and email as they are now; missing fields print empty. */
+/** The client's name, addresses and tax ID as they are now; missing fields print empty. */
 export function billToFromClient(store: Store, invoice: Invoice): BillTo {
   const client = store.clients.find((candidate) => candidate.id === invoice.clientId);
-  return { name: client?.name ?? '', address: client?.address ?? '', email: client?.email ?? '', taxID: '' };
+  return {
+    name: client?.name ?? '',
+    address: client?.address ?? '',
+    email: client?.email ?? '',
+    taxID: client?.taxID ?? '',
+    country: client?.country,
+    postcode: client?.postcode,
+    city: client?.city,
+    street: client?.street,
+    electronicAddress: client?.electronicAddress,
+  };
 }
 
 export function invoiceBillTo(store: Store, invoice: Invoice): BillTo {
