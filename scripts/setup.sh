@@ -14,6 +14,8 @@ packages=(
   # running the real program without a display
   xvfb xauth xdotool x11-utils x11-xserver-utils dbus dbus-x11 openbox webkit2gtk-driver
   python3 python3-gi python3-dbus python3-selenium imagemagick qpdf poppler-utils openssl minisign
+  # validating the e-invoice XML against its schema
+  libxml2-utils
   # a font with Chinese and Japanese, for the invoice tests of the computer's own fonts
   fonts-droid-fallback
   # a real tray bar at each edge of the screen, read through the accessibility bus
