@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import type { Invoice, Store } from '../../store-types';
 import { eInvoiceXml } from './cii';

@@ -1,6 +1,5 @@
 // Invoices for the e-invoice tests, and a reader for the XML they give.
 
-import { JSDOM } from 'jsdom';
 import { at, entry } from '../../fixtures/work-store';
 import { defaultStore } from '../../store';
 import type { Invoice, Store } from '../../store-types';
@@ -87,8 +86,9 @@ export function billedStore(changes: Partial<Invoice> = {}): Store {
 
 export const RAM = 'urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100';
 
+/** The XML read by the DOM's own parser; the tests that call it run in jsdom. */
 export function parseXml(xml: string): Document {
-  const document = new new JSDOM('').window.DOMParser().parseFromString(xml, 'application/xml');
+  const document = new DOMParser().parseFromString(xml, 'application/xml');
   const error = document.getElementsByTagName('parsererror')[0];
   if (error) throw new Error(`Not well-formed: ${error.textContent}`);
   return document;
