@@ -33,9 +33,14 @@ function figures(document: Document) {
   };
 }
 
+/** The party's legal registration ("legal …") and tax registrations ("VA …", "FC …"). */
 function taxIds(document: Document, party: 'SellerTradeParty' | 'BuyerTradeParty'): string[] {
-  const found = document.getElementsByTagNameNS('*', party)[0].getElementsByTagNameNS('*', 'SpecifiedTaxRegistration');
-  return [...found].map((registration) => `${registration.firstElementChild!.getAttribute('schemeID')} ${registration.textContent!.trim()}`);
+  const found = document.getElementsByTagNameNS('*', party)[0];
+  const legal = [...found.getElementsByTagNameNS('*', 'SpecifiedLegalOrganization')].map((node) => `legal ${node.textContent!.trim()}`);
+  const tax = [...found.getElementsByTagNameNS('*', 'SpecifiedTaxRegistration')].map(
+    (registration) => `${registration.firstElementChild!.getAttribute('schemeID')} ${registration.textContent!.trim()}`,
+  );
+  return [...legal, ...tax];
 }
 
 const EXEMPTION = 'Gemäß § 19 UStG wird keine Umsatzsteuer berechnet.';
@@ -83,7 +88,7 @@ describe('eInvoiceXml', () => {
       { vatTreatment: 'E', taxRateBasisPoints: 0, vatExemptionText: EXEMPTION },
       (store) => (store.profile.taxID = '123/456/78901'),
       { category: 'E', rate: '0', exemption: EXEMPTION, exemptionCode: undefined, tax: '0.00', due: '210.00' },
-      ['FC 123/456/78901'],
+      ['legal 123/456/78901', 'FC 123/456/78901'],
       ['VA DE987654321'],
     ],
     [
@@ -99,7 +104,7 @@ describe('eInvoiceXml', () => {
       { vatTreatment: 'O', taxRateBasisPoints: 0 },
       () => {},
       { category: 'O', rate: undefined, exemption: 'Not subject to VAT', exemptionCode: 'VATEX-EU-O', tax: '0.00', due: '210.00' },
-      [],
+      ['legal DE123456789'],
       [],
     ],
   ])('taxes %s', (_, changes, prepare, expected, sellerIds, buyerIds) => {

@@ -142,8 +142,10 @@ interface PartyDetails {
   city?: string;
   country: string;
   electronicAddress?: string;
+  /** The identifier of the party as a legal person. */
+  legalRegistration?: string;
   contact?: XmlElement;
-  taxRegistration?: XmlElement;
+  taxRegistrations?: XmlElement[];
 }
 
 /** Up to three address lines: the street's own line breaks, the rest joined on the third. */
@@ -157,6 +159,7 @@ function party(name: string, details: PartyDetails): XmlElement {
   const electronic = parseElectronicAddress(details.electronicAddress ?? '');
   return element(name, [
     textElement('ram:Name', details.name.trim()),
+    details.legalRegistration ? element('ram:SpecifiedLegalOrganization', [textElement('ram:ID', details.legalRegistration)]) : undefined,
     details.contact,
     element('ram:PostalTradeAddress', [
       optionalText('ram:PostcodeCode', details.postcode?.trim()),
@@ -165,7 +168,7 @@ function party(name: string, details: PartyDetails): XmlElement {
       textElement('ram:CountryID', countryCode(details.country) ?? ''),
     ]),
     electronic && element('ram:URIUniversalCommunication', [textElement('ram:URIID', electronic.id, { schemeID: electronic.scheme })]),
-    details.taxRegistration,
+    ...(details.taxRegistrations ?? []),
   ]);
 }
 
@@ -173,12 +176,16 @@ function taxRegistration(id: string, scheme: 'VA' | 'FC'): XmlElement {
   return element('ram:SpecifiedTaxRegistration', [textElement('ram:ID', id, { schemeID: scheme })]);
 }
 
-/** The business's VAT ID, or its tax number; outside the scope of VAT only a tax number may be named. */
-function sellerTaxRegistration(data: EInvoiceData): XmlElement | undefined {
+/**
+ * How the business is identified. A VAT ID is named as such, except outside the scope
+ * of VAT, where none may be; a tax number is its tax registration. Without a VAT ID,
+ * the tax ID also identifies the business as a legal person, since a buyer must be
+ * able to tell sellers apart by one of those identifiers.
+ */
+function sellerIdentifiers(data: EInvoiceData): Pick<PartyDetails, 'legalRegistration' | 'taxRegistrations'> {
   const taxId = normaliseTaxId(data.business.taxID);
-  if (taxId === '') return undefined;
-  if (!isVatId(taxId)) return taxRegistration(taxId, 'FC');
-  return data.treatment === 'O' ? undefined : taxRegistration(taxId, 'VA');
+  if (isVatId(taxId) && data.treatment !== 'O') return { taxRegistrations: [taxRegistration(taxId, 'VA')] };
+  return { legalRegistration: taxId, taxRegistrations: isVatId(taxId) ? [] : [taxRegistration(taxId, 'FC')] };
 }
 
 function sellerContact(data: EInvoiceData): XmlElement | undefined {
@@ -201,12 +208,12 @@ function agreement(data: EInvoiceData): XmlElement {
       ...business,
       country: businessCountry(data),
       contact: sellerContact(data),
-      taxRegistration: sellerTaxRegistration(data),
+      ...sellerIdentifiers(data),
     }),
     party('ram:BuyerTradeParty', {
       ...billTo,
       country: billTo.country ?? '',
-      taxRegistration: isVatId(buyerTaxId) && data.treatment !== 'O' ? taxRegistration(buyerTaxId, 'VA') : undefined,
+      taxRegistrations: isVatId(buyerTaxId) && data.treatment !== 'O' ? [taxRegistration(buyerTaxId, 'VA')] : [],
     }),
   ]);
 }

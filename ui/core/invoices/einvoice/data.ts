@@ -96,7 +96,7 @@ function taxProblems(data: EInvoiceData): string[] {
   if (treatment === 'AE') {
     if (!isVatId(taxId)) problems.push('Add your VAT ID in the Business settings to send a reverse-charge invoice.');
     if (!isVatId(normaliseTaxId(data.billTo.taxID))) problems.push("Add the client's VAT ID to send a reverse-charge invoice.");
-  } else if (treatment !== 'O' && taxId === '') {
+  } else if (taxId === '') {
     problems.push('Add your VAT ID or tax number in the Business settings to send an e-invoice.');
   }
   if (treatment !== 'S' && data.taxBasisPoints !== 0) problems.push(`Set the tax rate to 0% for ${TREATMENT_NAMES[treatment]}.`);
