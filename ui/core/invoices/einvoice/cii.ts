@@ -26,11 +26,11 @@ const PEPPOL_BILLING = 'urn:fdc:peppol.eu:2017:poacc:billing:01.0';
 /** Commercial invoice. */
 const INVOICE_TYPE = '380';
 
-/** A whole number of hundredths, or of ten-thousandths, as a decimal ("-0.05", "1.5"). */
+/** A number of hundredths, or of ten-thousandths, as a decimal ("-0.05", "1.5"); a hand-edited fraction is rounded off. */
 function decimal(value: number, places: number): string {
   const scale = 10 ** places;
-  const sign = value < 0 ? '-' : '';
-  const size = Math.abs(value);
+  const size = Number.isFinite(value) ? Math.abs(Math.round(value)) : 0;
+  const sign = value < 0 && size > 0 ? '-' : '';
   const fraction = String(size % scale).padStart(places, '0');
   return `${sign}${Math.floor(size / scale)}.${fraction}`;
 }
@@ -101,7 +101,7 @@ interface Line {
 /** Projects by the hour, then the extra lines; a negative price moves its sign to the quantity, as prices may not be negative. */
 function invoiceLines(data: EInvoiceData): Line[] {
   const projects = data.totals.lines.map((line): Line => ({
-    name: line.projectName,
+    name: line.projectName || '—',
     quantity: hours(line.seconds),
     unitCode: 'HUR',
     priceCents: line.rateCents,
