@@ -17,9 +17,13 @@ PROJECT = {"id": "P1", "clientId": "C1", "name": "Website", "colorHex": "#4F7CFF
 RUNNING_NAME = ("const card = document.querySelector('section[aria-label=\"Running timer\"] .name');"
                 "return card ? card.textContent.trim() : null;")
 OPEN_SETTINGS = ("[...document.querySelectorAll('aside button')].find((b) => b.textContent.trim() === 'Settings').click();"
+                 "await new Promise((resolve) => requestAnimationFrame(resolve));"
+                 "[...document.querySelectorAll('dialog [role=tab]')].find((b) => b.textContent.trim() === 'General').click();"
                  "return true;")
-SWITCH_ON = "document.querySelector('dialog [role=switch]').click(); return true;"
-SECTION_TEXT = ("const section = document.querySelector('dialog section');"
+LOCAL_API = ("[...document.querySelectorAll('dialog section')]"
+             ".find((section) => section.querySelector('h3')?.textContent.trim() === 'Local API')")
+SWITCH_ON = f"{LOCAL_API}.querySelector('[role=switch]').click(); return true;"
+SECTION_TEXT = (f"const section = {LOCAL_API};"
                 "return section ? section.textContent.replace(/\\s+/g, ' ').trim() : null;")
 REVEALED_TOKEN = ("[...document.querySelectorAll('dialog button')].find((b) => b.textContent.trim() === 'Reveal').click();"
                   "await new Promise((resolve) => requestAnimationFrame(resolve));"

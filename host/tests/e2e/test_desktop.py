@@ -75,11 +75,6 @@ class DesktopServicesTest(MainWindowTestCase):
         wait_until(lambda: len(self.presses()) > 2, timeout=1.5)
         self.assertEqual(len(self.presses()), 2)
 
-    def test_a_shortcut_another_program_holds_is_reported(self):
-        grab = OtherProgramsGrab()
-        self.addCleanup(grab.release)
-        self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
-                         {"thrown": "Ctrl+Alt+Shift+T is already used by another app."})
 
     def test_start_at_login_writes_an_entry_that_starts_this_program_hidden(self):
         entry = self.root / "config" / "autostart" / "com.tolvanderik.ombravel.desktop"
@@ -95,6 +90,19 @@ class DesktopServicesTest(MainWindowTestCase):
         for address in ("file:///etc/passwd", "javascript:alert(1)", "ombravel://app/", "/usr/bin/xterm"):
             self.assertEqual(self.driver.run_async("return await call('open_address', { address: arguments[0] });", address),
                              {"thrown": "Ombravel opens only web and e-mail addresses."}, address)
+
+
+class ShortcutTakenTest(MainWindowTestCase):
+    def setUp(self):
+        ProgramTestCase.setUp(self)
+        # Taken before the program starts: the main window asks for the shortcut as it opens.
+        grab = OtherProgramsGrab()
+        self.addCleanup(grab.release)
+        self.open_main()
+
+    def test_a_shortcut_another_program_holds_is_reported(self):
+        self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
+                         {"thrown": "Ctrl+Alt+Shift+T is already used by another app."})
 
 
 class PortalShortcutTest(MainWindowTestCase):

@@ -89,6 +89,9 @@ class UpdatesTest(ProgramTestCase):
         self.env.update(OMBRAVEL_UPDATE_FEED=f"{self.server.address}/manifest.json",
                         OMBRAVEL_UPDATE_KEY=base64.b64encode((self.keys / "release.pub").read_bytes()).decode(),
                         OMBRAVEL_UPDATE_CA=str(self.site / "ca.pem"))
+        # The main window's own check at start would queue ahead of the checks these tests make.
+        self.data_dir.mkdir(parents=True)
+        (self.data_dir / "store.json").write_text(json.dumps({"version": 1, "settings": {"autoUpdate": False}}))
 
     def publish(self, body, signed_by="release", manifest=None):
         (self.site / "release").write_bytes(body)
