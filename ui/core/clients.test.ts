@@ -143,7 +143,7 @@ describe('client dialog', () => {
     const store = workStore();
     expect(clientForm(store, undefined, 'DE')).toEqual({
       name: '', email: '', address: '', currencyCode: 'EUR', rate: '100', customTerms: false, dueDays: '14', tax: '0',
-      templateId: 'classic',
+      templateId: 'classic', eInvoicing: false, country: '', postcode: '', city: '', street: '', taxID: '', electronicAddress: '',
     });
     Object.assign(store.clients[1], { dueDays: 30, taxBasisPoints: 1900, defaultTemplateID: 'modern', hourlyRateCents: 12050 });
     expect(clientForm(store, store.clients[1])).toMatchObject({
@@ -183,6 +183,15 @@ describe('client dialog', () => {
     [{ customTerms: true, dueDays: '1.5' }, { dueDays: 'Enter a whole number of days, 0 to 120' }, false],
     [{ customTerms: true, tax: '101' }, {}, false],
     [{ customTerms: false, dueDays: 'x', tax: 'x' }, {}, true],
+    [{ eInvoicing: true, country: ' fr ', electronicAddress: '0204:991-12345-67' }, {}, true],
+    [{ eInvoicing: true, country: 'France' }, { country: 'Enter a two-letter country code such as FR' }, false],
+    [{ eInvoicing: true, country: 'EU' }, { country: 'Enter a two-letter country code such as FR' }, false],
+    [
+      { eInvoicing: true, electronicAddress: 'acme.test' },
+      { electronicAddress: 'Enter an e-mail address, or a scheme code and an identifier such as 0204:991-12345-67' },
+      false,
+    ],
+    [{ eInvoicing: false, country: 'France', electronicAddress: 'x' }, {}, true],
   ])('with %j shows %j and can save: %s', (fields, errors, canSave) => {
     const check = checkClientForm(workStore(), undefined, form(fields));
     expect(check.errors).toEqual(errors);
@@ -209,6 +218,23 @@ describe('client dialog', () => {
       hourlyRateCents: 10000, createdAt: now, dueDays: 7, taxBasisPoints: 850, defaultTemplateID: 'formal',
     });
     expect(store.clients).toHaveLength(3);
+  });
+
+  it('writes the e-invoice details while e-invoicing is on and keeps them untouched while it is off', () => {
+    const store = workStore();
+    const client = store.clients[0];
+    Object.assign(client, { city: 'Lyon', postcode: '69001' });
+    const details = { country: ' fr', postcode: '', city: ' Paris ', street: '1 rue de la Paix', taxID: 'FR 12 345678901', electronicAddress: 'ap@acme.test' };
+    const on = checkClientForm(store, 'acme', { ...clientForm(store, client), eInvoicing: true, ...details }).values!;
+    expect(saveClient(store, 'acme', on, now)).toMatchObject({
+      eInvoicing: true, country: 'FR', city: 'Paris', street: '1 rue de la Paix', taxID: 'FR 12 345678901', electronicAddress: 'ap@acme.test',
+    });
+    expect(client).not.toHaveProperty('postcode');
+
+    const off = checkClientForm(store, 'acme', { ...clientForm(store, client), eInvoicing: false, city: 'Nice' }).values!;
+    saveClient(store, 'acme', off, now);
+    expect(client).not.toHaveProperty('eInvoicing');
+    expect(client).toMatchObject({ country: 'FR', city: 'Paris' });
   });
 
   it('saves nothing for a client deleted meanwhile', () => {

@@ -6,6 +6,7 @@ import { defaultCurrency, regionOfLocale } from './locale';
 import { formatBasisPoints, formatCents, normaliseDigits, parseMoney, parsePercent } from './money';
 import { newId } from './store';
 import type { Client, Entry, Profile, Project, Store } from './store-types';
+import { countryCode, parseElectronicAddress } from './invoices/einvoice/identifiers';
 import { removeEntries } from './timer';
 
 /** Cents per hour: the project's override (even 0), else its client's rate; 0 without either. */
@@ -65,7 +66,7 @@ export function currencyChoices(current?: string): string[] {
 }
 
 /** The texts and switches of the client dialog. */
-export interface ClientForm {
+export type ClientForm = {
   name: string;
   email: string;
   address: string;
@@ -75,7 +76,12 @@ export interface ClientForm {
   dueDays: string;
   tax: string;
   templateId: string;
-}
+  eInvoicing: boolean;
+} & Record<EInvoiceDetail, string>;
+
+/** What an e-invoice needs to know of the client, asked only while "E-invoicing" is on. */
+const E_INVOICE_DETAILS = ['country', 'postcode', 'city', 'street', 'taxID', 'electronicAddress'] as const;
+type EInvoiceDetail = (typeof E_INVOICE_DETAILS)[number];
 
 /** The client dialog filled for a client, or for a new one in the user's region. */
 export function clientForm(store: Store, client?: Client, region = regionOfLocale()): ClientForm {
@@ -91,6 +97,13 @@ export function clientForm(store: Store, client?: Client, region = regionOfLocal
     dueDays: String(client?.dueDays ?? profile.defaultDueDays),
     tax: formatBasisPoints(client?.taxBasisPoints ?? profile.defaultTaxBasisPoints),
     templateId: (ownTemplate ?? templates[0]).id,
+    eInvoicing: client?.eInvoicing ?? false,
+    country: client?.country ?? '',
+    postcode: client?.postcode ?? '',
+    city: client?.city ?? '',
+    street: client?.street ?? '',
+    taxID: client?.taxID ?? '',
+    electronicAddress: client?.electronicAddress ?? '',
   };
 }
 
@@ -109,11 +122,13 @@ export interface ClientValues {
   /** Absent: the profile's defaults apply. */
   terms?: { dueDays: number; taxBasisPoints: number };
   templateId: string;
+  /** Absent while "E-invoicing" is off: the stored details stay as they are. */
+  eInvoice?: Partial<Record<EInvoiceDetail, string>>;
 }
 
 export interface ClientFormCheck {
   /** Messages to show beside the fields. */
-  errors: { name?: string; rate?: string; dueDays?: string };
+  errors: { name?: string; rate?: string; dueDays?: string; country?: string; electronicAddress?: string };
   /** Present only when the dialog can save. */
   values?: ClientValues;
 }
@@ -150,7 +165,9 @@ export function checkClientForm(store: Store, clientId: string | undefined, form
   // The tax field has no message of its own: an unreadable rate only keeps Save disabled.
   const taxBasisPoints = form.customTerms ? parsePercent(form.tax.trim() === '' ? '0' : form.tax) : 0;
 
-  if (name === '' || errors.name || hourlyRateCents === undefined || dueDays === undefined || taxBasisPoints === undefined) {
+  const eInvoice = form.eInvoicing ? eInvoiceDetails(form, errors) : undefined;
+
+  if (name === '' || Object.keys(errors).length > 0 || hourlyRateCents === undefined || dueDays === undefined || taxBasisPoints === undefined) {
     return { errors };
   }
   const values: ClientValues = {
@@ -162,7 +179,26 @@ export function checkClientForm(store: Store, clientId: string | undefined, form
     templateId: form.templateId,
   };
   if (form.customTerms) values.terms = { dueDays, taxBasisPoints };
+  if (eInvoice) values.eInvoice = eInvoice;
   return { errors, values };
+}
+
+/** The filled e-invoice details, trimmed, the country in capitals; messages for a mistyped country or address. */
+function eInvoiceDetails(form: ClientForm, errors: ClientFormCheck['errors']): Partial<Record<EInvoiceDetail, string>> {
+  const details: Partial<Record<EInvoiceDetail, string>> = {};
+  for (const key of E_INVOICE_DETAILS) {
+    const text = form[key].trim();
+    if (text !== '') details[key] = text;
+  }
+  if (details.country !== undefined) {
+    const code = countryCode(details.country);
+    if (code) details.country = code;
+    else errors.country = 'Enter a two-letter country code such as FR';
+  }
+  if (details.electronicAddress !== undefined && !parseElectronicAddress(details.electronicAddress)) {
+    errors.electronicAddress = 'Enter an e-mail address, or a scheme code and an identifier such as 0204:991-12345-67';
+  }
+  return details;
 }
 
 /**
@@ -190,5 +226,15 @@ export function saveClient(store: Store, clientId: string | undefined, values: C
   }
   if (values.templateId === store.templates[0].id) delete client.defaultTemplateID;
   else client.defaultTemplateID = values.templateId;
+  if (values.eInvoice) {
+    client.eInvoicing = true;
+    for (const key of E_INVOICE_DETAILS) {
+      const text = values.eInvoice[key];
+      if (text === undefined) delete client[key];
+      else client[key] = text;
+    }
+  } else {
+    delete client.eInvoicing;
+  }
   return client;
 }

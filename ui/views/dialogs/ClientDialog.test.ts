@@ -52,3 +52,21 @@ it('shows the default terms until custom terms are on, and stores terms only the
   await fireEvent.click(saveButton());
   await vi.waitFor(() => expect(stored().clients[2]).toMatchObject({ name: 'Gamma', dueDays: 30, taxBasisPoints: 0 }));
 });
+
+it('asks for the e-invoice details only while e-invoicing is on, and stores them', async () => {
+  await openDialog('acme');
+  expect(screen.queryByLabelText('Country')).toBeNull();
+  await fireEvent.click(field('E-invoicing'));
+  const country = field('Country');
+  await fireEvent.input(country, { target: { value: 'France' } });
+  expect(messages()).toEqual(['Enter a two-letter country code such as FR']);
+  expect(saveButton().disabled).toBe(true);
+  await fireEvent.input(country, { target: { value: 'fr' } });
+  await type('City', 'Paris');
+  await type('VAT ID / tax ID', 'FR12345678901');
+  await type('Electronic address', 'ap@acme.test');
+  await fireEvent.click(saveButton());
+  await vi.waitFor(() =>
+    expect(stored().clients[0]).toMatchObject({ eInvoicing: true, country: 'FR', city: 'Paris', taxID: 'FR12345678901', electronicAddress: 'ap@acme.test' }),
+  );
+});
