@@ -131,3 +131,17 @@ export function eInvoiceProblems(data: EInvoiceData, format: EInvoiceFormat): st
   if (format === 'xrechnung') problems.push(...xRechnungProblems(data));
   return problems;
 }
+
+/** Whether the business settings need to ask for e-invoice details: some client receives e-invoices. */
+export function eInvoicingInUse(store: Store): boolean {
+  return store.clients.some((client) => client.eInvoicing === true);
+}
+
+export type BusinessEInvoiceDetail = 'country' | 'postcode' | 'city' | 'street' | 'phone' | 'electronicAddress';
+
+/** Stores a typed detail of the business; a blank one is removed, so the country falls back to the region's. */
+export function setBusinessDetail(profile: Profile, field: BusinessEInvoiceDetail, typed: string): void {
+  const text = field === 'country' ? typed.trim().toUpperCase() : typed;
+  if (text.trim() === '') delete profile[field];
+  else profile[field] = text;
+}
