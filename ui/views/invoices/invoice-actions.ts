@@ -6,6 +6,7 @@ import { pickSaveFile, writePickedFile } from '../../core/dialogs';
 import { fromByteArray, hasHost, invoke, toByteArray } from '../../core/host';
 import { applyStatusFlow, filedPdf, type FilingContext } from '../../core/invoices/editor';
 import { deleteInvoice, renumberInvoice, createInvoice } from '../../core/invoices/lifecycle';
+import { XRECHNUNG_FILE_NAME, xRechnungFile } from '../../core/invoices/einvoice/invoice-page';
 import { emailSubject, emailText, exportFileName, mailtoAddress } from '../../core/invoices/sharing';
 import { selectTemplate } from '../../core/invoices/templates';
 import type { NewInvoicePreview } from '../../core/invoices/new-invoice';
@@ -54,6 +55,13 @@ function clientName(invoice: Invoice): string {
 export async function exportPdf(invoice: Invoice): Promise<void> {
   const { bytes } = await filedPdf(filingContext, invoice);
   const path = await pickSaveFile(exportFileName(invoice.number, clientName(invoice)), { name: 'PDF', extensions: ['pdf'] }, 'Export PDF');
+  if (path !== null) await writePickedFile(path, bytes);
+}
+
+/** Refused, before any dialog, with the sentences naming what the XRechnung still lacks. */
+export async function exportXRechnung(invoice: Invoice): Promise<void> {
+  const bytes = xRechnungFile(ui.store, invoice);
+  const path = await pickSaveFile(XRECHNUNG_FILE_NAME, { name: 'XML', extensions: ['xml'] }, 'Export XRechnung');
   if (path !== null) await writePickedFile(path, bytes);
 }
 

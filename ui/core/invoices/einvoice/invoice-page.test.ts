@@ -1,0 +1,58 @@
+// @vitest-environment jsdom
+import { describe, expect, it } from 'vitest';
+import type { Invoice } from '../../store-types';
+import { chooseVatTreatment, eInvoiceMissing, sendsEInvoice, typeExemptionText, xRechnungFile } from './invoice-page';
+import { billedStore, parseXml, RAM, text } from './test-invoices';
+
+const invoiceOf = (store: ReturnType<typeof billedStore>): Invoice => store.invoices[0];
+
+describe('the invoice page for an e-invoicing client', () => {
+  it('follows the client’s switch', () => {
+    const store = billedStore();
+    expect(sendsEInvoice(store, invoiceOf(store))).toBe(true);
+    store.clients[0].eInvoicing = false;
+    expect(sendsEInvoice(store, invoiceOf(store))).toBe(false);
+  });
+
+  it('stores the standard rate and a blank exemption text as nothing', () => {
+    const invoice = invoiceOf(billedStore());
+    chooseVatTreatment(invoice, 'E');
+    typeExemptionText(invoice, 'Kleinunternehmer, § 19 UStG');
+    expect(invoice).toMatchObject({ vatTreatment: 'E', vatExemptionText: 'Kleinunternehmer, § 19 UStG' });
+    chooseVatTreatment(invoice, 'S');
+    typeExemptionText(invoice, '  ');
+    expect(invoice).not.toHaveProperty('vatTreatment');
+    expect(invoice).not.toHaveProperty('vatExemptionText');
+  });
+
+  it.each<[string, (store: ReturnType<typeof billedStore>) => void, string[]]>([
+    ['nothing for a complete invoice', () => {}, []],
+    ['the client’s country', (store) => delete store.clients[0].country, ["Add the client's country to send an e-invoice."]],
+    [
+      'the exemption text and a zero rate for an exempt small business',
+      (store) => chooseVatTreatment(invoiceOf(store), 'E'),
+      ['Set the tax rate to 0% for a VAT-exempt invoice.', 'Add the exemption text to send a VAT-exempt invoice.'],
+    ],
+  ])('lists %s as missing', (_, change, missing) => {
+    const store = billedStore();
+    change(store);
+    expect(eInvoiceMissing(store, invoiceOf(store), 'DE')).toEqual(missing);
+  });
+});
+
+describe('the XRechnung export', () => {
+  it('writes the invoice with the reference as Leitweg-ID', () => {
+    const store = billedStore({ reference: '991-12345-67' });
+    const xml = parseXml(new TextDecoder().decode(xRechnungFile(store, invoiceOf(store), 'DE')));
+    expect(text(xml, 'BuyerReference')).toBe('991-12345-67');
+    expect(xml.getElementsByTagNameNS(RAM, 'GrandTotalAmount')).toHaveLength(1);
+  });
+
+  it('is refused with every sentence about what is missing', () => {
+    const store = billedStore();
+    delete store.clients[0].city;
+    expect(() => xRechnungFile(store, invoiceOf(store), 'DE')).toThrow(
+      "Add the client's Leitweg-ID as the invoice's reference to send an XRechnung. Add the client's city to send an XRechnung.",
+    );
+  });
+});

@@ -1,0 +1,53 @@
+// The invoice page's e-invoice parts: the VAT treatment and exemption text in the options,
+// the line naming what is still missing, and the XRechnung export.
+
+import { UserError } from '../../errors';
+import { regionOfLocale } from '../../locale';
+import type { Invoice, Store, VatTreatment } from '../../store-types';
+import { eInvoiceXml } from './cii';
+import { eInvoiceData, eInvoiceProblems } from './data';
+
+export const VAT_TREATMENTS: { id: VatTreatment; label: string }[] = [
+  { id: 'S', label: 'Standard rate' },
+  { id: 'AE', label: 'Reverse charge' },
+  { id: 'E', label: 'Exempt small business' },
+  { id: 'O', label: 'Outside the scope of VAT' },
+];
+
+/** The text written when the exemption field is left empty; an exempt small business must give its own. */
+export const DEFAULT_EXEMPTION_TEXTS: Record<VatTreatment, string> = {
+  S: '',
+  AE: 'Reverse charge',
+  E: '',
+  O: 'Not subject to VAT',
+};
+
+export const XRECHNUNG_FILE_NAME = 'xrechnung.xml';
+
+/** Whether the invoice's client receives e-invoices. */
+export function sendsEInvoice(store: Store, invoice: Invoice): boolean {
+  return store.clients.some((client) => client.id === invoice.clientId && client.eInvoicing === true);
+}
+
+/** The standard rate is what an invoice without a treatment has, so it is stored as none. */
+export function chooseVatTreatment(invoice: Invoice, treatment: VatTreatment): void {
+  if (treatment === 'S') delete invoice.vatTreatment;
+  else invoice.vatTreatment = treatment;
+}
+
+export function typeExemptionText(invoice: Invoice, text: string): void {
+  if (text.trim() === '') delete invoice.vatExemptionText;
+  else invoice.vatExemptionText = text;
+}
+
+/** What keeps the invoice from going out as an e-invoice, one sentence each; empty when nothing does. */
+export function eInvoiceMissing(store: Store, invoice: Invoice, region = regionOfLocale()): string[] {
+  return eInvoiceProblems(eInvoiceData(store, invoice, region), 'en16931');
+}
+
+/** The XRechnung file of the invoice; refused with every sentence about what is missing. */
+export function xRechnungFile(store: Store, invoice: Invoice, region = regionOfLocale()): Uint8Array {
+  const result = eInvoiceXml(eInvoiceData(store, invoice, region), 'xrechnung');
+  if ('problems' in result) throw new UserError(result.problems.join(' '));
+  return new TextEncoder().encode(result.xml);
+}
