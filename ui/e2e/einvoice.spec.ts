@@ -114,3 +114,38 @@ test('a client switched to e-invoicing: its details in the dialog, what is missi
   await expect(missingLine(page)).toBeHidden();
   await expect.poll(async () => (await stored(page)).invoices[0]).toMatchObject({ vatTreatment: 'E', vatExemptionText: 'Kleinunternehmer, § 19 UStG' });
 });
+
+test('the Business tab asks for the e-invoice details once a client receives e-invoices, the country defaulting to the region', async ({ page }) => {
+  const store = publicClientStore();
+  store.profile = { ...defaultStore().profile, name: 'Studio Süd' };
+  await openMain(page, store);
+  const settings = page.getByRole('dialog', { name: 'Settings' });
+  await page.keyboard.press('Control+,');
+  await settings.getByRole('tab', { name: 'Business' }).click();
+  await expect(settings.getByRole('heading', { name: 'Details' })).toBeVisible();
+  await expect(settings.getByRole('heading', { name: 'E-invoicing' })).toBeHidden();
+  await page.keyboard.press('Escape');
+
+  await editClient(page, (dialog) => dialog.getByRole('switch', { name: 'E-invoicing' }).check());
+  await page.keyboard.press('Control+,');
+  await settings.getByRole('tab', { name: 'Business' }).click();
+  const country = settings.getByLabel('Country');
+  await expect(country).toHaveAttribute('placeholder', 'US');
+  await country.fill('Germany');
+  await expect(country).toHaveAccessibleDescription('Enter a two-letter country code such as DE');
+  for (const colorScheme of ['light', 'dark'] as const) {
+    await page.emulateMedia({ colorScheme });
+    await expectAccessible(page, 'dialog');
+  }
+  await country.fill('de');
+  await settings.getByLabel('Postcode').fill('80331');
+  await settings.getByLabel('City').fill('München');
+  await settings.getByLabel('Street').fill('Weg 2');
+  await settings.getByLabel('Phone').fill('+49 89 123456');
+  await settings.getByLabel('Electronic address').fill('rechnung@studio.example');
+  await expect
+    .poll(async () => (await stored(page)).profile)
+    .toMatchObject({ country: 'DE', postcode: '80331', city: 'München', street: 'Weg 2', phone: '+49 89 123456', electronicAddress: 'rechnung@studio.example' });
+  await country.fill('');
+  await expect.poll(async () => 'country' in (await stored(page)).profile).toBe(false);
+});
