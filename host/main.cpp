@@ -77,6 +77,7 @@ int startupFailed(const std::string& error) {
 int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   // Beyond a file-size limit a write should fail with an error, not end the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  platform::returnLargeBlocksToTheSystem();
 
   // "ombravel timer …" talks to the running program and never opens a window.
   if (argc > 1 && std::strcmp(argv[1], "timer") == 0) return api::runTimerCommand({argv + 2, argv + argc});

@@ -1,7 +1,11 @@
 // Prints the licence of every npm package whose code is in the interface bundle, found
 // through the bundle's source maps. Usage: node bundled-notices.mjs <bundle folder> <node_modules>
+// A package that declares its licence without shipping the text has it in licences/<name>.txt.
 import { readFileSync, readdirSync, existsSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const ownLicences = join(dirname(fileURLToPath(import.meta.url)), 'licences');
 
 const [bundle, modules] = process.argv.slice(2);
 
@@ -29,10 +33,9 @@ for (const name of [...names].sort()) {
   const folder = join(modules, name);
   const manifest = JSON.parse(readFileSync(join(folder, 'package.json'), 'utf8'));
   const licenceFile = readdirSync(folder).find((file) => /^licen[cs]e(\.(md|txt))?$/i.test(file));
-  if (!licenceFile || !existsSync(join(folder, licenceFile))) {
-    throw new Error(`${name} has no licence file to ship`);
-  }
-  const text = readFileSync(join(folder, licenceFile), 'utf8').trimEnd();
+  const licencePath = licenceFile ? join(folder, licenceFile) : join(ownLicences, `${name.replace('/', '__')}.txt`);
+  if (!existsSync(licencePath)) throw new Error(`${name} has no licence file to ship`);
+  const text = readFileSync(licencePath, 'utf8').trimEnd();
   console.log(`\n${name} ${manifest.version} (${manifest.license})\n`);
   console.log(text.split('\n').map((line) => (line ? `    ${line}` : '')).join('\n'));
 }

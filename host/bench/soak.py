@@ -29,7 +29,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from scale_bench import Run, write_documents  # noqa: E402
+from scale_bench import Run, by_name, pss_mib, write_documents  # noqa: E402
 
 TOKEN = "5a" * 32
 SAVE_EVERY = 10.0
@@ -99,8 +99,11 @@ def main():
             started, _ = call(port, "POST", "/v1/timer/start", target)
             failures += (stopped != 200) + (started != 200)
             if elapsed >= next_sample:
-                samples.append(run.pss())
-                print(f"  {(elapsed - WARM_UP) / 60:5.1f} min: PSS {samples[-1]:.0f} MiB, saves {run.count('set_store')}")
+                split = by_name(run.tree(), pss_mib)
+                samples.append(sum(split.values()))
+                parts = ", ".join(f"{name} {value:.0f}" for name, value in sorted(split.items()))
+                print(f"  {(elapsed - WARM_UP) / 60:5.1f} min: PSS {samples[-1]:.0f} MiB [{parts}], "
+                      f"saves {run.count('set_store')}")
                 sys.stdout.flush()
                 next_sample += SAMPLE_EVERY
             time.sleep(max(0.0, SAVE_EVERY - (time.monotonic() - began - elapsed)))
