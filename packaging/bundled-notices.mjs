@@ -35,7 +35,12 @@ for (const name of [...names].sort()) {
   const licenceFile = readdirSync(folder).find((file) => /^licen[cs]e(\.(md|txt))?$/i.test(file));
   const licencePath = licenceFile ? join(folder, licenceFile) : join(ownLicences, `${name.replace('/', '__')}.txt`);
   if (!existsSync(licencePath)) throw new Error(`${name} has no licence file to ship`);
-  const text = readFileSync(licencePath, 'utf8').trimEnd();
+  // Debian ships the Apache licence itself; a copy in the copyright file is refused.
+  const text =
+    manifest.license === 'Apache-2.0'
+      ? 'On Debian systems, the complete text of the Apache License, Version 2.0 can be found in\n' +
+        '/usr/share/common-licenses/Apache-2.0.'
+      : readFileSync(licencePath, 'utf8').trimEnd();
   console.log(`\n${name} ${manifest.version} (${manifest.license})\n`);
   console.log(text.split('\n').map((line) => (line ? `    ${line}` : '')).join('\n'));
 }

@@ -14,11 +14,14 @@ document twice while the timer keeps running. The document is the synthetic one 
 The first saves grow the web process to its working size (the other window reads every
 save back), so the start is taken after two minutes of saving; and since the JavaScript
 heap rises and falls by tens of megabytes between collections, the start and end figures
-are medians of one sample a minute over the first and the last five minutes.
+are medians of one sample a minute over the first and the last five minutes. Beside PSS
+the script prints USS (each process's private memory), which other programs on the machine
+do not move.
 """
 
 import argparse
 import json
+import re
 import shutil
 import signal
 import socket
@@ -30,6 +33,16 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from scale_bench import Run, by_name, pss_mib, write_documents  # noqa: E402
+
+
+def uss_mib(pid):
+    """Memory of the process alone (its private pages). Unlike PSS it does not move when
+    other programs that share its libraries start or end, as they do on a busy machine."""
+    try:
+        text = Path(f"/proc/{pid}/smaps_rollup").read_text()
+    except OSError:
+        return 0.0
+    return sum(int(kib) for kib in re.findall(r"^Private_(?:Clean|Dirty):\s+(\d+) kB", text, re.MULTILINE)) / 1024
 
 TOKEN = "5a" * 32
 SAVE_EVERY = 10.0
@@ -91,7 +104,7 @@ def main():
               f"a save every {SAVE_EVERY:g} s")
         print(f"  PSS before any save: {run.pss():.0f} MiB")
         failures = 0
-        samples = []
+        samples, private = [], []
         began = time.monotonic()
         next_sample = WARM_UP
         while (elapsed := time.monotonic() - began) < WARM_UP + options.minutes * 60:
@@ -100,17 +113,20 @@ def main():
             failures += (stopped != 200) + (started != 200)
             if elapsed >= next_sample:
                 split = by_name(run.tree(), pss_mib)
+                own = by_name(run.tree(), uss_mib)
                 samples.append(sum(split.values()))
+                private.append(sum(own.values()))
                 parts = ", ".join(f"{name} {value:.0f}" for name, value in sorted(split.items()))
                 print(f"  {(elapsed - WARM_UP) / 60:5.1f} min: PSS {samples[-1]:.0f} MiB [{parts}], "
-                      f"saves {run.count('set_store')}")
+                      f"USS {private[-1]:.0f} MiB, saves {run.count('set_store')}")
                 sys.stdout.flush()
                 next_sample += SAMPLE_EVERY
             time.sleep(max(0.0, SAVE_EVERY - (time.monotonic() - began - elapsed)))
-        first, last = statistics.median(samples[:WINDOW]), statistics.median(samples[-WINDOW:])
-        print(f"  PSS at the start {samples[0]:.0f} MiB, at the end {samples[-1]:.0f} MiB; medians of the first and "
-              f"last {WINDOW} minutes {first:.0f} and {last:.0f} MiB: growth {(last - first) / first * 100:+.1f} % "
-              f"(goal: under 5 %)")
+        for name, values in (("PSS", samples), ("USS", private)):
+            first, last = statistics.median(values[:WINDOW]), statistics.median(values[-WINDOW:])
+            print(f"  {name} at the start {values[0]:.0f} MiB, at the end {values[-1]:.0f} MiB; medians of the first "
+                  f"and last {WINDOW} minutes {first:.0f} and {last:.0f} MiB: growth "
+                  f"{(last - first) / first * 100:+.1f} % (goal: under 5 %)")
         print(f"  saves {run.count('set_store')}, activity samples {run.count('activity_sample')}, "
               f"failed API calls {failures}")
     finally:
