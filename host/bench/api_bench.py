@@ -24,6 +24,15 @@ CONCURRENCY = (1, 8)
 WARM_UP_SECONDS = 1.0
 MEASURE_SECONDS = 5.0
 TRACED_REQUESTS = 300
+EVERYDAY_STORE = {
+    "version": 1,
+    "settings": {"didOnboard": True},
+    "clients": [{"id": "ACME", "name": "Acme Co", "email": "", "address": "", "currencyCode": "USD",
+                 "hourlyRateCents": 12000, "createdAt": 0}],
+    "projects": [{"id": "WEB", "clientId": "ACME", "name": "Website", "colorHex": "#4F7CFF", "isArchived": False}],
+    "entries": [],
+    "invoices": [],
+}
 
 
 def free_port():
@@ -170,6 +179,8 @@ class Program:
         data = self.root / "data" / APP_ID
         data.mkdir(parents=True)
         (data / "api.json").write_text(json.dumps({"enabled": True, "port": self.port, "token": TOKEN}))
+        # A user who has seen the welcome tour: its animation would share the page's thread with every answer.
+        (data / "store.json").write_text(json.dumps(EVERYDAY_STORE))
         env = dict(os.environ, HOME=str(self.root / "home"), XDG_DATA_HOME=str(self.root / "data"),
                    XDG_CONFIG_HOME=str(self.root / "config"), XDG_RUNTIME_DIR=str(self.root / "runtime"))
         if trace:
