@@ -88,6 +88,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("binary", nargs="?", default="build/host/ombravel")
     parser.add_argument("--minutes", type=float, default=30.0)
+    parser.add_argument("--save-every", type=float, default=SAVE_EVERY, metavar="SECONDS",
+                        help="a shorter period shows within minutes whether memory follows the number of saves")
     options = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # ending the script still ends the program
 
@@ -101,7 +103,7 @@ def main():
         timer = wait_for_api(port)
         target = {"client": timer["client"], "project": timer["project"]}
         print(f"== Soak: {options.minutes:g} min in the tray after {WARM_UP:g} s of warming up; timer running, "
-              f"a save every {SAVE_EVERY:g} s")
+              f"a save every {options.save_every:g} s")
         print(f"  PSS before any save: {run.pss():.0f} MiB")
         failures = 0
         samples, private = [], []
@@ -121,7 +123,7 @@ def main():
                       f"USS {private[-1]:.0f} MiB, saves {run.count('set_store')}")
                 sys.stdout.flush()
                 next_sample += SAMPLE_EVERY
-            time.sleep(max(0.0, SAVE_EVERY - (time.monotonic() - began - elapsed)))
+            time.sleep(max(0.0, options.save_every - (time.monotonic() - began - elapsed)))
         for name, values in (("PSS", samples), ("USS", private)):
             first, last = statistics.median(values[:WINDOW]), statistics.median(values[-WINDOW:])
             print(f"  {name} at the start {values[0]:.0f} MiB, at the end {values[-1]:.0f} MiB; medians of the first "
