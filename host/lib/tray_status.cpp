@@ -81,16 +81,6 @@ std::string clock(long long seconds, bool withSeconds) {
 
 }  // namespace
 
-std::optional<TrayStatus> readTrayStatus(std::string_view storeText) {
-  // Stores the interface writes always parse here; the rare valid text this parser cannot
-  // represent (nesting beyond 1024 levels) shows no timer.
-  // A store-sized parser is made for the occasion: kept per thread, its buffers would stay for good.
-  simdjson::dom::parser parser;
-  element root;
-  if (parser.parse(storeText.data(), storeText.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
-  return statusOf(root);
-}
-
 std::optional<TrayStatus> trayStatusOf(const simdjson::dom::element& store) { return statusOf(store); }
 
 TrayView trayView(const std::optional<TrayStatus>& status, bool badge, double nowMs) {

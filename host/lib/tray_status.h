@@ -1,5 +1,5 @@
 #pragma once
-// What the tray shows about the running timer, derived from the store text.
+// What the tray shows about the running timer, derived from the parsed store.
 
 #include <optional>
 #include <string>
@@ -17,10 +17,7 @@ struct TrayStatus {
   double start;             // ms since the Unix epoch
 };
 
-/** The running entry of the store text, or none (no timer, or the text lacks what is needed). */
-std::optional<TrayStatus> readTrayStatus(std::string_view storeText);
-
-/** The same, from the store already parsed. */
+/** The running entry of the store, or none (no timer, or the store lacks what is needed). */
 std::optional<TrayStatus> trayStatusOf(const simdjson::dom::element& store);
 
 enum class TrayIcon { Idle = 0, Running = 1, Attention = 2 };

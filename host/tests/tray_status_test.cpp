@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "lib/json_check.h"
+#include "lib/store_file.h"
 #include "lib/tray_status.h"
 
 namespace ombravel {
@@ -21,6 +23,13 @@ std::string running(double start, const std::string& project = "P") {
   return R"({"id":"E","projectId":")" + project + R"(","start":)" + std::to_string(start) + "}";
 }
 
+/** The status as a save reads it: from the one parse of the store text; none when it does not parse. */
+std::optional<TrayStatus> statusOfText(std::string_view text) {
+  std::optional<TrayStatus> status;
+  readJson(text, kDeepestNesting, [&](const simdjson::dom::element& root) { status = trayStatusOf(root); });
+  return status;
+}
+
 struct ViewCase {
   const char* name;
   std::string text;
@@ -36,7 +45,7 @@ class TrayViews : public testing::TestWithParam<ViewCase> {};
 
 TEST_P(TrayViews, FromStoreText) {
   const auto& expected = GetParam();
-  const auto view = trayView(readTrayStatus(expected.text), expected.badge, kNow);
+  const auto view = trayView(statusOfText(expected.text), expected.badge, kNow);
   EXPECT_EQ(view.icon, expected.icon);
   EXPECT_EQ(view.title, expected.title);
   EXPECT_EQ(view.tooltip, expected.tooltip);
@@ -93,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(TrayViews, RunningEntryWinsOverTheBadge) {
-  const auto view = trayView(readTrayStatus(store("[" + running(kNow) + "]")), true, kNow);
+  const auto view = trayView(statusOfText(store("[" + running(kNow) + "]")), true, kNow);
   EXPECT_EQ(view.icon, TrayIcon::Running);
 }
 
