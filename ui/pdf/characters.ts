@@ -20,6 +20,7 @@ export function documentTexts(document: InvoiceDocument): string[] {
     document.tax,
     document.taxLabel ?? '',
     document.total,
+    document.vatNote,
     document.paymentInstructions,
     document.notes,
     document.reference,

@@ -3,6 +3,7 @@
 
 import { formatDate } from '../core/dates';
 import { formatDecimalHours } from '../core/durations';
+import { vatNote } from '../core/invoices/einvoice/invoice-page';
 import { resolveLocale } from '../core/invoices/invoice-locale';
 import { invoiceBillTo, invoiceBusiness, invoiceTemplate } from '../core/invoices/snapshots';
 import { makeTemplate } from '../core/invoices/templates';
@@ -38,6 +39,8 @@ export interface InvoiceDocument {
   /** Absent when the tax rate is 0. */
   taxLabel?: string;
   total: string;
+  /** Why no VAT is charged; empty at the standard rate. */
+  vatNote: string;
   paymentInstructions: string;
   notes: string;
   reference: string;
@@ -70,6 +73,7 @@ export interface InvoiceDocumentInput {
   template?: Template;
   reference?: string;
   discount?: Discount;
+  vatNote?: string;
   logo?: Uint8Array;
 }
 
@@ -124,6 +128,7 @@ export function buildInvoiceDocument(input: InvoiceDocumentInput): InvoiceDocume
     tax: money(totals.taxCents),
     taxLabel: input.taxBasisPoints === 0 ? undefined : `${business.taxLabel || 'Tax'} (${formatBasisPoints(input.taxBasisPoints)}%)`,
     total: money(totals.totalCents),
+    vatNote: (input.vatNote ?? '').trim(),
     paymentInstructions: business.paymentInstructions,
     notes: input.notes.trim(),
     reference: (input.reference ?? '').trim(),
@@ -151,6 +156,7 @@ export function invoiceDocumentFor(store: Store, invoice: Invoice, options: { lo
     reference: invoice.reference,
     template: invoiceTemplate(store, invoice),
     discount: invoiceDiscount(invoice),
+    vatNote: vatNote(invoice),
     logo: options.logo,
     locale: options.locale,
   });

@@ -2,6 +2,7 @@
 // once and kept, and fonts of the computer for characters the typefaces lack.
 
 import { fromByteArray, hasHost, invoke } from '../core/host';
+import { facturXFile } from '../core/invoices/einvoice/invoice-page';
 import { invoiceBusiness } from '../core/invoices/snapshots';
 import { loadTypefaces } from '../core/invoices/templates';
 import type { Invoice, Store } from '../core/store-types';
@@ -62,9 +63,14 @@ export function installedFontFor(characters: string): Promise<InstalledFont | un
   return answer;
 }
 
-/** The invoice's PDF as it is filed, exported and previewed. */
-export async function invoicePdfFor(store: Store, invoice: Invoice): Promise<Uint8Array> {
+/**
+ * The invoice's PDF as it is filed and exported: for an e-invoicing client a hybrid with its
+ * XML, refused while the e-invoice lacks something. The preview leaves the XML out, so
+ * that an incomplete invoice still shows; its pages are the same.
+ */
+export async function invoicePdfFor(store: Store, invoice: Invoice, { preview = false } = {}): Promise<Uint8Array> {
+  const eInvoice = preview ? undefined : facturXFile(store, invoice);
   const document = invoiceDocumentFor(store, invoice, { logo: await cachedLogo() });
   const paper = invoiceBusiness(store, invoice).paperSize;
-  return renderInvoicePdf(document, paper, await loadTypefaces(), hasHost() ? installedFontFor : undefined);
+  return renderInvoicePdf(document, paper, await loadTypefaces(), hasHost() ? installedFontFor : undefined, eInvoice);
 }

@@ -169,7 +169,7 @@ function drawTable(w: Writer, page: Page, document: InvoiceDocument, rows: reado
   return y;
 }
 
-/** Subtotal to total, then notes, payment instructions and terms, each cut to stop above the footer. */
+/** Subtotal to total, then the VAT note, notes, payment instructions and terms, each cut to stop above the footer. */
 function drawTotals(w: Writer, page: Page, document: InvoiceDocument, top: number): void {
   let y = top;
   w.line(MARGIN, y, page.right, LIGHT_GREY);
@@ -190,13 +190,14 @@ function drawTotals(w: Writer, page: Page, document: InvoiceDocument, top: numbe
   const payment = document.paymentInstructions;
   const paymentLines = payment ? w.wrapText(payment, 'regular', 10, width, 80).length : 0;
   const blocks: [string, string][] = [
+    ['VAT', document.vatNote],
     ['NOTES', document.notes],
     ['PAYMENT', payment],
     ['TERMS', document.terms],
   ];
   for (const [label, text] of blocks) {
     let lines = linesThatFit(y + 29, page.height);
-    if (label === 'NOTES' && payment) lines = Math.max(1, lines - paymentLines - 3);
+    if ((label === 'VAT' || label === 'NOTES') && payment) lines = Math.max(1, lines - paymentLines - 3);
     if (!text || lines < 1) continue;
     y += 18;
     w.text(label, MARGIN, y, 'semibold', 8, GREY, 0.8);

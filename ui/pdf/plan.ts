@@ -47,6 +47,7 @@ function closingUnits(document: InvoiceDocument): number {
   const block = (text: string) => (text ? estimateLines(text) + 2 : 0);
   const lines =
     Math.max(0, estimateLines(document.paymentInstructions) - 2) +
+    block(document.vatNote) +
     block(document.notes) +
     block(document.terms) +
     (document.discountLabel ? 1 : 0);

@@ -1,9 +1,10 @@
 // The invoice as the bytes of a PDF file: the typeface embedded whole (the sans-serif
 // family too when the typeface lacks characters), fonts of the computer subset to what
-// neither family has, the logo, the document information, and the planned pages.
+// neither family has, the logo, the document information, and the planned pages. With an
+// e-invoice the file is a PDF/A-3B carrying the XML, the pages drawn as without it.
 
 import fontkit from '@cantoo/fontkit';
-import { PDFDocument, rgb, type PDFFont, type PDFImage, type PDFPage } from '@cantoo/pdf-lib';
+import { embedFacturX, PDFDocument, rgb, type PDFFont, type PDFImage, type PDFPage } from '@cantoo/pdf-lib';
 import { typefaceKey, type FontWeight, type TypefaceFiles } from '../core/invoices/templates';
 import type { PaperSize } from '../core/locale';
 import type { Typeface } from '../core/store-types';
@@ -140,12 +141,25 @@ export function missingCharacters(pdf: Uint8Array): string {
   return missingByFile.get(pdf) ?? '';
 }
 
-/** The PDF of the invoice on the paper; `lookup` finds fonts of the computer for characters the typefaces lack. */
+/**
+ * Makes the file a PDF/A-3B with the EN 16931 XML attached as the invoice's alternative
+ * form: XMP with the PDF/A and Factur-X schemas, an sRGB output intent, a file ID. The
+ * attachment is dated as the document, whose dates the XMP repeats.
+ */
+async function attachEInvoice(pdf: PDFDocument, xml: Uint8Array): Promise<void> {
+  await embedFacturX(pdf, xml, { fileName: 'factur-x.xml', conformanceLevel: 'EN 16931', modificationDate: pdf.getModificationDate() });
+}
+
+/**
+ * The PDF of the invoice on the paper; `lookup` finds fonts of the computer for characters
+ * the typefaces lack; `eInvoice`, the EN 16931 XML, makes it a hybrid e-invoice.
+ */
 export async function renderInvoicePdf(
   document: InvoiceDocument,
   paper: PaperSize,
   typefaces: TypefaceFiles,
   lookup?: InstalledFontLookup,
+  eInvoice?: Uint8Array,
 ): Promise<Uint8Array> {
   const pdf = await PDFDocument.create();
   pdf.registerFontkit(fontkit);
@@ -165,6 +179,7 @@ export async function renderInvoicePdf(
     const canvas = new PdfCanvas(pdf.addPage([size.width, size.height]), logo);
     drawPage(new PageWriter(canvas, typeset), document, page, logoSize);
   }
+  if (eInvoice) await attachEInvoice(pdf, eInvoice);
   const bytes = await pdf.save();
   missingByFile.set(bytes, installed.missing.join(''));
   return bytes;

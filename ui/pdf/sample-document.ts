@@ -34,6 +34,7 @@ export function sampleDocument(changes: Partial<InvoiceDocument> = {}): InvoiceD
     discount: '−$0.00',
     tax: '$0.00',
     total: '$414.50',
+    vatNote: '',
     paymentInstructions: 'IBAN DE00 1234 5678 9012 3456 78',
     notes: '',
     reference: '',

@@ -9,6 +9,7 @@ import { userLocale, usableLocale } from '../locale';
 import { formatBasisPoints, formatMoney } from '../money';
 import { UserError } from '../errors';
 import type { Invoice, InvoiceStatus, Store } from '../store-types';
+import { eInvoiceMissing, sendsEInvoice } from './einvoice/invoice-page';
 import { dueLabel } from './labels';
 import { changeInvoiceStatus, redateInvoice } from './lifecycle';
 import { invoiceCurrency, invoiceEntries, invoiceTotals, totalSeconds } from './totals';
@@ -82,12 +83,18 @@ function reason(failure: unknown): string {
 /**
  * Moves the invoice to the status, first re-dating it to today when asked. Issuing files
  * the PDF rendered from copies; when that fails the invoice stays a draft and the error
- * says so. The caller marks the document changed before and saves after, either way.
+ * says so. An e-invoicing client's draft is issued only once its e-invoice is complete:
+ * otherwise nothing changes and the error names what is missing. The caller marks the
+ * document changed before and saves after, either way.
  */
 export async function applyStatusFlow(context: FilingContext, invoice: Invoice, status: InvoiceStatus, useToday = false): Promise<void> {
   const store = context.store();
-  if (useToday) redateInvoice(invoice, startOfDay(context.now()));
   const issuing = invoice.status === 'draft' && status !== 'draft';
+  if (issuing && sendsEInvoice(store, invoice)) {
+    const missing = eInvoiceMissing(store, invoice);
+    if (missing.length > 0) throw new UserError(missing.join(' '));
+  }
+  if (useToday) redateInvoice(invoice, startOfDay(context.now()));
   const hooks = {
     live: () => context.store(),
     file: async (issued: Invoice) => {

@@ -1,5 +1,5 @@
 // The invoice page's e-invoice parts: the VAT treatment and exemption text in the options,
-// the line naming what is still missing, and the XRechnung export.
+// the line naming what is still missing, the XML inside the PDF, and the XRechnung export.
 
 import { UserError } from '../../errors';
 import { regionOfLocale } from '../../locale';
@@ -24,6 +24,13 @@ export const DEFAULT_EXEMPTION_TEXTS: Record<VatTreatment, string> = {
 
 export const XRECHNUNG_FILE_NAME = 'xrechnung.xml';
 
+/** Why no VAT is charged, as the invoice prints it and its XML gives it; empty at the standard rate. */
+export function vatNote(invoice: Invoice): string {
+  const treatment = invoice.vatTreatment ?? 'S';
+  if (treatment === 'S') return '';
+  return (invoice.vatExemptionText ?? '').trim() || DEFAULT_EXEMPTION_TEXTS[treatment];
+}
+
 /** Whether the invoice's client receives e-invoices. */
 export function sendsEInvoice(store: Store, invoice: Invoice): boolean {
   return store.clients.some((client) => client.id === invoice.clientId && client.eInvoicing === true);
@@ -43,6 +50,18 @@ export function typeExemptionText(invoice: Invoice, text: string): void {
 /** What keeps the invoice from going out as an e-invoice, one sentence each; empty when nothing does. */
 export function eInvoiceMissing(store: Store, invoice: Invoice, region = regionOfLocale()): string[] {
   return eInvoiceProblems(eInvoiceData(store, invoice, region), 'en16931');
+}
+
+/**
+ * The EN 16931 XML that goes inside the PDF of an e-invoicing client's invoice; nothing for
+ * other clients. Refused with every sentence about what is missing, so that such a client
+ * never gets a PDF without its XML.
+ */
+export function facturXFile(store: Store, invoice: Invoice, region = regionOfLocale()): Uint8Array | undefined {
+  if (!sendsEInvoice(store, invoice)) return undefined;
+  const result = eInvoiceXml(eInvoiceData(store, invoice, region), 'en16931');
+  if ('problems' in result) throw new UserError(result.problems.join(' '));
+  return new TextEncoder().encode(result.xml);
 }
 
 /** The XRechnung file of the invoice; refused with every sentence about what is missing. */
