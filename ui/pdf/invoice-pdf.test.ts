@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { at, entry, workStore } from '../core/fixtures/work-store';
 import { toByteArray } from '../core/host';
 import { createInvoice } from '../core/invoices/lifecycle';
+import { billedStore } from '../core/invoices/einvoice/test-invoices';
 import { typefaces } from '../core/invoices/templates';
 import { testTypefaces } from './test-typefaces';
 
@@ -76,14 +77,19 @@ describe('installedFontFor', () => {
   });
 });
 
+/** The typeface files as the built program fetches them. */
+function serveTypefaces(): void {
+  const files = testTypefaces();
+  vi.stubGlobal('fetch', async (path: string) => {
+    const [, fileFamily, weight] = /\/fonts\/(\w+)-(\d+)\.ttf/.exec(path)!;
+    const typeface = typefaces.find((candidate) => candidate.fileFamily === fileFamily)!.typeface;
+    return new Response(files[typeface][Number(weight) as 400].slice());
+  });
+}
+
 describe('invoicePdfFor', () => {
   it('prints a Japanese client from the computer’s font, with the profile’s paper', async () => {
-    const files = testTypefaces();
-    vi.stubGlobal('fetch', async (path: string) => {
-      const [, fileFamily, weight] = /\/fonts\/(\w+)-(\d+)\.ttf/.exec(path)!;
-      const typeface = typefaces.find((candidate) => candidate.fileFamily === fileFamily)!.typeface;
-      return new Response(files[typeface][Number(weight) as 400].slice());
-    });
+    serveTypefaces();
     installHost({ fonts: { 株式会社テスト: { path: droidPath, index: 0 } } });
     const store = workStore();
     store.clients[0].name = '株式会社テスト';
@@ -95,5 +101,18 @@ describe('invoicePdfFor', () => {
     expect(missingCharacters(pdf)).toBe('');
     const { PDFDocument } = await import('@cantoo/pdf-lib');
     expect((await PDFDocument.load(pdf)).getPage(0).getSize()).toEqual({ width: 595, height: 842 });
+  }, 20_000);
+
+  it('gives an e-invoicing client its XML inside the PDF, refused while something is missing; the preview shows without it', async () => {
+    serveTypefaces();
+    installHost();
+    const store = billedStore();
+    const invoice = store.invoices[0];
+    const { PDFDocument } = await import('@cantoo/pdf-lib');
+    const attachments = async (pdf: Uint8Array) => (await PDFDocument.load(pdf)).getAttachments().map((file) => file.name);
+    expect(await attachments(await modules.invoicePdfFor(store, invoice))).toEqual(['factur-x.xml']);
+    delete store.clients[0].country;
+    await expect(modules.invoicePdfFor(store, invoice)).rejects.toThrow("Add the client's country to send an e-invoice.");
+    expect(await attachments(await modules.invoicePdfFor(store, invoice, { preview: true }))).toEqual([]);
   }, 20_000);
 });

@@ -13,6 +13,7 @@ import {
   statusStep,
   type FilingContext,
 } from './editor';
+import { billedStore } from './einvoice/test-invoices';
 import { createInvoice } from './lifecycle';
 
 const now = at('2026-03-11T10:00');
@@ -99,6 +100,24 @@ describe('the status flow', () => {
     );
     expect(invoice).toMatchObject({ status: 'draft', wasIssued: false });
     expect(invoice.templateSnapshot).toBeUndefined();
+  });
+
+  it('issues an e-invoicing client’s draft only once its e-invoice is complete, naming what is missing', async () => {
+    const store = billedStore();
+    delete store.clients[0].country;
+    store.profile.taxID = '';
+    const invoice = store.invoices[0];
+    const before = structuredClone(invoice);
+    const context = filing(store);
+    await expect(applyStatusFlow(context, invoice, 'sent', true)).rejects.toThrow(
+      "Add the client's country to send an e-invoice. Add your VAT ID or tax number in the Business settings to send an e-invoice.",
+    );
+    expect(invoice).toEqual(before);
+    expect(context.filed).toEqual([]);
+    store.clients[0].country = 'DE';
+    store.profile.taxID = 'DE123456789';
+    await applyStatusFlow(context, invoice, 'sent');
+    expect(invoice.status).toBe('sent');
   });
 });
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import type { Invoice } from '../../store-types';
-import { chooseVatTreatment, eInvoiceMissing, sendsEInvoice, typeExemptionText, xRechnungFile } from './invoice-page';
+import { chooseVatTreatment, eInvoiceMissing, facturXFile, sendsEInvoice, typeExemptionText, vatNote, xRechnungFile } from './invoice-page';
 import { billedStore, parseXml, RAM, text } from './test-invoices';
 
 const invoiceOf = (store: ReturnType<typeof billedStore>): Invoice => store.invoices[0];
@@ -37,6 +37,37 @@ describe('the invoice page for an e-invoicing client', () => {
     const store = billedStore();
     change(store);
     expect(eInvoiceMissing(store, invoiceOf(store), 'DE')).toEqual(missing);
+  });
+});
+
+describe('the VAT note printed on the invoice', () => {
+  it.each<[Partial<Invoice>, string]>([
+    [{}, ''],
+    [{ vatExemptionText: 'Left over' }, ''],
+    [{ vatTreatment: 'AE' }, 'Reverse charge'],
+    [{ vatTreatment: 'AE', vatExemptionText: ' Steuerschuldnerschaft des Leistungsempfängers ' }, 'Steuerschuldnerschaft des Leistungsempfängers'],
+    [{ vatTreatment: 'E', vatExemptionText: 'Kleinunternehmer, § 19 UStG' }, 'Kleinunternehmer, § 19 UStG'],
+    [{ vatTreatment: 'O' }, 'Not subject to VAT'],
+  ])('for %o is %j', (changes, note) => {
+    expect(vatNote({ ...invoiceOf(billedStore()), ...changes })).toBe(note);
+  });
+});
+
+describe('the XML inside the PDF', () => {
+  it('is the EN 16931 XML for an e-invoicing client, and nothing for another', () => {
+    const store = billedStore();
+    const xml = parseXml(new TextDecoder().decode(facturXFile(store, invoiceOf(store), 'DE')));
+    expect(text(xml.getElementsByTagNameNS(RAM, 'GuidelineSpecifiedDocumentContextParameter')[0], 'ID')).toBe('urn:cen.eu:en16931:2017');
+    store.clients[0].eInvoicing = false;
+    expect(facturXFile(store, invoiceOf(store), 'DE')).toBeUndefined();
+  });
+
+  it('is refused with every sentence about what is missing', () => {
+    const store = billedStore({ vatTreatment: 'E' });
+    delete store.clients[0].country;
+    expect(() => facturXFile(store, invoiceOf(store), 'DE')).toThrow(
+      "Add the client's country to send an e-invoice. Set the tax rate to 0% for a VAT-exempt invoice. Add the exemption text to send a VAT-exempt invoice.",
+    );
   });
 });
 
