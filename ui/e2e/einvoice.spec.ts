@@ -1,3 +1,4 @@
+import { PDFDocument } from '@cantoo/pdf-lib';
 import { expect, test, type Page } from '@playwright/test';
 import { readFile } from 'node:fs/promises';
 import { defaultStore } from '../core/store';
@@ -5,8 +6,8 @@ import type { Store } from '../core/store-types';
 import { expectAccessible, openMain, stored } from './support';
 
 // E-invoicing in a plain browser: a client is switched to e-invoices in its dialog, the
-// invoice page names what is missing until the client's details are in, and XRechnung
-// exports as a download.
+// invoice page names what is missing until the client's details are in, XRechnung exports
+// as a download, and the PDF carries the invoice's XML.
 
 test.use({ locale: 'en-US', timezoneId: 'Europe/Berlin', viewport: { width: 1300, height: 900 } });
 
@@ -113,6 +114,34 @@ test('a client switched to e-invoicing: its details in the dialog, what is missi
   await detail(page).getByLabel('Exemption text').fill('Kleinunternehmer, § 19 UStG');
   await expect(missingLine(page)).toBeHidden();
   await expect.poll(async () => (await stored(page)).invoices[0]).toMatchObject({ vatTreatment: 'E', vatExemptionText: 'Kleinunternehmer, § 19 UStG' });
+});
+
+test('an e-invoicing client’s invoice is issued and exported only complete, its PDF carrying the XML', async ({ page }) => {
+  const store = publicClientStore();
+  Object.assign(store.clients[0], { eInvoicing: true, postcode: '20095', city: 'Hamburg', street: 'Rathausmarkt 1', taxID: 'DE987654321' });
+  await openMain(page, store);
+  await page.keyboard.press('Control+4');
+  const alert = detail(page).getByRole('alert');
+  const missing = "Add the client's country to send an e-invoice.";
+  await expect(missingLine(page)).toHaveText(missing);
+
+  await detail(page).getByRole('button', { name: 'Mark Sent' }).click();
+  await detail(page).getByRole('group', { name: 'Confirm' }).getByRole('button', { name: /^Keep / }).click();
+  await expect(alert).toHaveText(missing);
+  expect((await stored(page)).invoices[0]).toMatchObject({ status: 'draft', wasIssued: false, issueDate: store.invoices[0].issueDate });
+  await detail(page).getByRole('button', { name: 'Export PDF…' }).click();
+  await expect(alert).toHaveText(missing);
+
+  await editClient(page, (dialog) => dialog.getByRole('textbox', { name: /^Country/ }).fill('DE'));
+  await expect(missingLine(page)).toBeHidden();
+  const download = page.waitForEvent('download');
+  await detail(page).getByRole('button', { name: 'Export PDF…' }).click();
+  const saved = await readFile(await (await download).path());
+  expect(saved.toString('latin1')).toContain('<pdfaid:part>3</pdfaid:part>');
+  const [attachment] = (await PDFDocument.load(saved)).getAttachments();
+  expect(attachment).toMatchObject({ name: 'factur-x.xml', afRelationship: 'Alternative', mimeType: 'text/xml' });
+  expect(new TextDecoder().decode(attachment.data)).toContain('<ram:GrandTotalAmount>1190.00</ram:GrandTotalAmount>');
+  await expect(alert).toBeHidden();
 });
 
 test('the Business tab asks for the e-invoice details once a client receives e-invoices, the country defaulting to the region', async ({ page }) => {
