@@ -12,11 +12,12 @@ document twice while the timer keeps running. The document is the synthetic one 
 25,000 entries (see scale_bench.py).
 
 The first saves grow the web process to its working size (the other window reads every
-save back), so the start is taken after two minutes of saving; and since the JavaScript
-heap rises and falls by tens of megabytes between collections, the start and end figures
-are medians of one sample a minute over the first and the last five minutes. Beside PSS
-the script prints USS (each process's private memory), which other programs on the machine
-do not move.
+save back), so the start is taken after two minutes of saving. Memory is sampled at every
+save. The JavaScript heap rises and falls by tens of megabytes between collections, so each
+minute gives two figures: its lowest sample (what stays after a collection: a leak raises
+it) and its median; the start and end figures are medians of those over the first and the
+last five minutes. Beside PSS the script prints USS (each process's private memory), which
+other programs on the machine do not move.
 """
 
 import argparse
@@ -48,7 +49,7 @@ TOKEN = "5a" * 32
 SAVE_EVERY = 10.0
 SAMPLE_EVERY = 60.0
 WARM_UP = 120.0
-WINDOW = 5  # samples in each median
+WINDOW = 5  # minutes in each median
 
 
 def free_port():
@@ -106,29 +107,36 @@ def main():
               f"a save every {options.save_every:g} s")
         print(f"  PSS before any save: {run.pss():.0f} MiB")
         failures = 0
-        samples, private = [], []
+        minutes = {"PSS": [], "USS": []}  # per minute: (lowest, median)
+        minute = {"PSS": [], "USS": []}
         began = time.monotonic()
-        next_sample = WARM_UP
-        while (elapsed := time.monotonic() - began) < WARM_UP + options.minutes * 60:
+        next_minute = WARM_UP + SAMPLE_EVERY
+        while len(minutes["PSS"]) < max(1, round(options.minutes)):
+            elapsed = time.monotonic() - began
             stopped, _ = call(port, "POST", "/v1/timer/stop")
             started, _ = call(port, "POST", "/v1/timer/start", target)
             failures += (stopped != 200) + (started != 200)
-            if elapsed >= next_sample:
-                split = by_name(run.tree(), pss_mib)
-                own = by_name(run.tree(), uss_mib)
-                samples.append(sum(split.values()))
-                private.append(sum(own.values()))
-                parts = ", ".join(f"{name} {value:.0f}" for name, value in sorted(split.items()))
-                print(f"  {(elapsed - WARM_UP) / 60:5.1f} min: PSS {samples[-1]:.0f} MiB [{parts}], "
-                      f"USS {private[-1]:.0f} MiB, saves {run.count('set_store')}")
+            if elapsed >= WARM_UP:
+                shares = by_name(run.tree(), pss_mib)
+                minute["PSS"].append(sum(shares.values()))
+                minute["USS"].append(sum(by_name(run.tree(), uss_mib).values()))
+            if elapsed >= next_minute:
+                for name in minute:
+                    minutes[name].append((min(minute[name]), statistics.median(minute[name])))
+                    minute[name] = []
+                parts = ", ".join(f"{name} {value:.0f}" for name, value in sorted(shares.items()))
+                print(f"  {(elapsed - WARM_UP) / 60:5.1f} min: PSS lowest {minutes['PSS'][-1][0]:.0f}, median "
+                      f"{minutes['PSS'][-1][1]:.0f} MiB [last sample: {parts}]; USS lowest {minutes['USS'][-1][0]:.0f}, "
+                      f"median {minutes['USS'][-1][1]:.0f} MiB; saves {run.count('set_store')}")
                 sys.stdout.flush()
-                next_sample += SAMPLE_EVERY
+                next_minute += SAMPLE_EVERY
             time.sleep(max(0.0, options.save_every - (time.monotonic() - began - elapsed)))
-        for name, values in (("PSS", samples), ("USS", private)):
-            first, last = statistics.median(values[:WINDOW]), statistics.median(values[-WINDOW:])
-            print(f"  {name} at the start {values[0]:.0f} MiB, at the end {values[-1]:.0f} MiB; medians of the first "
-                  f"and last {WINDOW} minutes {first:.0f} and {last:.0f} MiB: growth "
-                  f"{(last - first) / first * 100:+.1f} % (goal: under 5 %)")
+        for name, rows in minutes.items():
+            for column, label in ((0, "lowest"), (1, "median")):
+                first = statistics.median(row[column] for row in rows[:WINDOW])
+                last = statistics.median(row[column] for row in rows[-WINDOW:])
+                print(f"  {name} {label} of each minute, medians of the first and last {WINDOW} minutes: {first:.0f} and "
+                      f"{last:.0f} MiB, growth {(last - first) / first * 100:+.1f} % (goal: under 5 %)")
         print(f"  saves {run.count('set_store')}, activity samples {run.count('activity_sample')}, "
               f"failed API calls {failures}")
     finally:
