@@ -10,8 +10,12 @@ import { clientsStore, expectAccessible, HOUR, MINUTE, storeKey, stored } from '
 
 /** Wednesday 11 March 2026, 15:00 in Berlin. */
 const NOW = Date.parse('2026-03-11T15:00:00+01:00');
-/** Where the main window's clock stops after loading; the page starts watching input before it. */
-const PAUSED = NOW + 10_000;
+/**
+ * Where the main window's clock stops after loading; the page starts watching input before it.
+ * The clock runs in real time until then: a loaded machine may take many seconds to load the
+ * page, and the pause must come before the first sample, 30 seconds after the page started.
+ */
+const PAUSED = NOW + 25_000;
 const SAMPLE = 30_000;
 
 test.use({ locale: 'en-US', timezoneId: 'Europe/Berlin' });
