@@ -69,6 +69,14 @@ describe('the XML inside the PDF', () => {
       "Add the client's country to send an e-invoice. Set the tax rate to 0% for a VAT-exempt invoice. Add the exemption text to send a VAT-exempt invoice.",
     );
   });
+
+  it('leaves an invoice issued before its client received e-invoices as plain as it was issued', () => {
+    const store = billedStore();
+    const invoice = invoiceOf(store);
+    delete store.clients[0].country;
+    invoice.status = 'sent';
+    expect(facturXFile(store, invoice, 'DE')).toBeUndefined();
+  });
 });
 
 describe('the XRechnung export', () => {

@@ -54,14 +54,17 @@ export function eInvoiceMissing(store: Store, invoice: Invoice, region = regionO
 
 /**
  * The EN 16931 XML that goes inside the PDF of an e-invoicing client's invoice; nothing for
- * other clients. Refused with every sentence about what is missing, so that such a client
- * never gets a PDF without its XML.
+ * other clients. A draft is refused with every sentence about what is missing, so that such
+ * a client never gets a PDF without its XML. Issuing checks the same, so an issued invoice
+ * that lacks something was issued before its client received e-invoices: its client block is
+ * frozen as it was then, and it stays the plain invoice it was issued as.
  */
 export function facturXFile(store: Store, invoice: Invoice, region = regionOfLocale()): Uint8Array | undefined {
   if (!sendsEInvoice(store, invoice)) return undefined;
   const result = eInvoiceXml(eInvoiceData(store, invoice, region), 'en16931');
-  if ('problems' in result) throw new UserError(result.problems.join(' '));
-  return new TextEncoder().encode(result.xml);
+  if (!('problems' in result)) return new TextEncoder().encode(result.xml);
+  if (invoice.status !== 'draft') return undefined;
+  throw new UserError(result.problems.join(' '));
 }
 
 /** The XRechnung file of the invoice; refused with every sentence about what is missing. */
