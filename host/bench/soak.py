@@ -16,8 +16,8 @@ save back), so the start is taken after two minutes of saving. Memory is sampled
 save. The JavaScript heap rises and falls by tens of megabytes between collections, so each
 minute gives two figures: its lowest sample (what stays after a collection: a leak raises
 it) and its median; the start and end figures are medians of those over the first and the
-last five minutes. Beside PSS the script prints USS (each process's private memory), which
-other programs on the machine do not move.
+last five minutes. Beside PSS the script prints the anonymous memory (the processes' heaps
+without library pages), which other programs on the machine do not move.
 """
 
 import argparse
@@ -36,14 +36,15 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from scale_bench import Run, by_name, pss_mib, write_documents  # noqa: E402
 
 
-def uss_mib(pid):
-    """Memory of the process alone (its private pages). Unlike PSS it does not move when
-    other programs that share its libraries start or end, as they do on a busy machine."""
+def anonymous_mib(pid):
+    """The process's anonymous memory: its heaps, without library pages. Unlike PSS and USS it
+    does not move when other programs that share its libraries start or end."""
     try:
         text = Path(f"/proc/{pid}/smaps_rollup").read_text()
     except OSError:
         return 0.0
-    return sum(int(kib) for kib in re.findall(r"^Private_(?:Clean|Dirty):\s+(\d+) kB", text, re.MULTILINE)) / 1024
+    match = re.search(r"^Anonymous:\s+(\d+) kB", text, re.MULTILINE)
+    return int(match.group(1)) / 1024 if match else 0.0
 
 TOKEN = "5a" * 32
 SAVE_EVERY = 10.0
@@ -107,8 +108,8 @@ def main():
               f"a save every {options.save_every:g} s")
         print(f"  PSS before any save: {run.pss():.0f} MiB")
         failures = 0
-        minutes = {"PSS": [], "USS": []}  # per minute: (lowest, median)
-        minute = {"PSS": [], "USS": []}
+        minutes = {"PSS": [], "anonymous": []}  # per minute: (lowest, median)
+        minute = {"PSS": [], "anonymous": []}
         began = time.monotonic()
         next_minute = WARM_UP + SAMPLE_EVERY
         while len(minutes["PSS"]) < max(1, round(options.minutes)):
@@ -119,15 +120,16 @@ def main():
             if elapsed >= WARM_UP:
                 shares = by_name(run.tree(), pss_mib)
                 minute["PSS"].append(sum(shares.values()))
-                minute["USS"].append(sum(by_name(run.tree(), uss_mib).values()))
+                minute["anonymous"].append(sum(by_name(run.tree(), anonymous_mib).values()))
             if elapsed >= next_minute:
                 for name in minute:
                     minutes[name].append((min(minute[name]), statistics.median(minute[name])))
                     minute[name] = []
                 parts = ", ".join(f"{name} {value:.0f}" for name, value in sorted(shares.items()))
                 print(f"  {(elapsed - WARM_UP) / 60:5.1f} min: PSS lowest {minutes['PSS'][-1][0]:.0f}, median "
-                      f"{minutes['PSS'][-1][1]:.0f} MiB [last sample: {parts}]; USS lowest {minutes['USS'][-1][0]:.0f}, "
-                      f"median {minutes['USS'][-1][1]:.0f} MiB; saves {run.count('set_store')}")
+                      f"{minutes['PSS'][-1][1]:.0f} MiB [last sample: {parts}]; anonymous lowest "
+                      f"{minutes['anonymous'][-1][0]:.0f}, median {minutes['anonymous'][-1][1]:.0f} MiB; "
+                      f"saves {run.count('set_store')}")
                 sys.stdout.flush()
                 next_minute += SAMPLE_EVERY
             time.sleep(max(0.0, options.save_every - (time.monotonic() - began - elapsed)))
