@@ -61,13 +61,18 @@ def process_name(pid):
         return "?"
 
 
-def pss_mib(pid):
+def rollup_mib(pid, field):
+    """One field of the process's memory summary, in MiB; 0 once the process has gone."""
     try:
         text = Path(f"/proc/{pid}/smaps_rollup").read_text()
     except OSError:
         return 0.0
-    match = re.search(r"^Pss:\s+(\d+) kB", text, re.MULTILINE)
+    match = re.search(rf"^{field}:\s+(\d+) kB", text, re.MULTILINE)
     return int(match.group(1)) / 1024 if match else 0.0
+
+
+def pss_mib(pid):
+    return rollup_mib(pid, "Pss")
 
 
 def cpu_seconds(pid):

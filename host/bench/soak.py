@@ -22,7 +22,6 @@ without library pages), which other programs on the machine do not move.
 
 import argparse
 import json
-import re
 import shutil
 import signal
 import socket
@@ -33,18 +32,14 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from scale_bench import Run, by_name, pss_mib, write_documents  # noqa: E402
+from scale_bench import Run, by_name, pss_mib, rollup_mib, write_documents  # noqa: E402
 
 
 def anonymous_mib(pid):
     """The process's anonymous memory: its heaps, without library pages. Unlike PSS and USS it
     does not move when other programs that share its libraries start or end."""
-    try:
-        text = Path(f"/proc/{pid}/smaps_rollup").read_text()
-    except OSError:
-        return 0.0
-    match = re.search(r"^Anonymous:\s+(\d+) kB", text, re.MULTILINE)
-    return int(match.group(1)) / 1024 if match else 0.0
+    return rollup_mib(pid, "Anonymous")
+
 
 TOKEN = "5a" * 32
 SAVE_EVERY = 10.0
