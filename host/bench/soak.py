@@ -6,10 +6,12 @@ under a display:
 
     scripts/with-display.sh /usr/bin/python3 host/bench/soak.py build/host/ombravel [--minutes N]
 
-The saves come from outside, through the program's local API: every 10 s the timer is
-stopped and started again on the same project, so each cycle changes and saves the
-document twice while the timer keeps running. The document is the synthetic one of
-25,000 entries (see scale_bench.py).
+Each save is one a person makes: every 10 s the running entry's notes are typed anew in the
+hidden main window (through WebKit's remote inspector, see inspector.py), and the window saves
+the whole document, which keeps its size. With `--saves timer` they come through the local
+API instead: the timer is stopped and started again on the same project, two saves a cycle,
+and every cycle adds an entry to today's list, so memory also grows with the rows drawn. The
+document is the synthetic one of 25,000 entries (see scale_bench.py).
 
 The first saves grow the web process to its working size (the other window reads every
 save back), so the start is taken after two minutes of saving. Memory is sampled at every
@@ -22,6 +24,7 @@ without library pages), which other programs on the machine do not move.
 
 import argparse
 import json
+import os
 import shutil
 import signal
 import socket
@@ -32,6 +35,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from inspector import PageInspector, page_socket_path  # noqa: E402
 from scale_bench import Run, by_name, pss_mib, rollup_mib, write_documents  # noqa: E402
 
 
@@ -46,6 +50,13 @@ SAVE_EVERY = 10.0
 SAMPLE_EVERY = 60.0
 WARM_UP = 120.0
 WINDOW = 5  # minutes in each median
+# Types the next note into the timer card's notes field, as a key press would.
+TYPE_NOTES = """(() => {
+  const field = document.querySelector('input[aria-label="Notes"]');
+  field.value = 'Soak note ' + (window.soakNotes = (window.soakNotes ?? 0) + 1);
+  field.dispatchEvent(new Event('input', { bubbles: true }));
+  return window.soakNotes;
+})()"""
 
 
 def free_port():
@@ -87,20 +98,35 @@ def main():
     parser.add_argument("--minutes", type=float, default=30.0)
     parser.add_argument("--save-every", type=float, default=SAVE_EVERY, metavar="SECONDS",
                         help="a shorter period shows within minutes whether memory follows the number of saves")
+    parser.add_argument("--saves", choices=("notes", "timer"), default="notes",
+                        help="typed notes (the default) or the timer stopped and started through the API")
     options = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # ending the script still ends the program
 
     folder = Path(tempfile.mkdtemp(prefix="ombravel-soak-"))
-    run = None
+    run = page = None
     try:
         document = write_documents(folder, [25_000])[25_000]
         port = free_port()
         api = json.dumps({"enabled": True, "port": port, "token": TOKEN}, indent=2) + "\n"
+        inspector_port = free_port()
+        os.environ["WEBKIT_INSPECTOR_HTTP_SERVER"] = f"127.0.0.1:{inspector_port}"
         run = Run([str(Path(options.binary).resolve()), "--hidden"], document, files={"api.json": api})
         timer = wait_for_api(port)
         target = {"client": timer["client"], "project": timer["project"]}
+        page = PageInspector(inspector_port, page_socket_path(inspector_port, "ombravel://app/"))
+
+        def save():
+            """One cycle of saves; answers how many API calls failed."""
+            if options.saves == "notes":
+                page.evaluate(TYPE_NOTES)
+                return 0
+            stopped, _ = call(port, "POST", "/v1/timer/stop")
+            started, _ = call(port, "POST", "/v1/timer/start", target)
+            return (stopped != 200) + (started != 200)
+
         print(f"== Soak: {options.minutes:g} min in the tray after {WARM_UP:g} s of warming up; timer running, "
-              f"a save every {options.save_every:g} s")
+              f"a cycle of saves ({options.saves}) every {options.save_every:g} s")
         print(f"  PSS before any save: {run.pss():.0f} MiB")
         failures = 0
         minutes = {"PSS": [], "anonymous": []}  # per minute: (lowest, median)
@@ -109,9 +135,7 @@ def main():
         next_minute = WARM_UP + SAMPLE_EVERY
         while len(minutes["PSS"]) < max(1, round(options.minutes)):
             elapsed = time.monotonic() - began
-            stopped, _ = call(port, "POST", "/v1/timer/stop")
-            started, _ = call(port, "POST", "/v1/timer/start", target)
-            failures += (stopped != 200) + (started != 200)
+            failures += save()
             if elapsed >= WARM_UP:
                 shares = by_name(run.tree(), pss_mib)
                 minute["PSS"].append(sum(shares.values()))
@@ -137,6 +161,8 @@ def main():
         print(f"  saves {run.count('set_store')}, activity samples {run.count('activity_sample')}, "
               f"failed API calls {failures}")
     finally:
+        if page:
+            page.close()
         if run:
             run.stop()
         shutil.rmtree(folder, ignore_errors=True)
