@@ -1,5 +1,7 @@
 """Runs scripts in a page of the program through WebKit's remote inspector, for benchmarks that
-must act as a person would in a window no input device can reach (a hidden one).
+must act as a person would in a window no input device can reach (a hidden one). Unlike the
+end-to-end tests' WebDriver, which starts the program in automation mode, this leaves the
+program started as a user starts it.
 
 Start the program with WEBKIT_INSPECTOR_HTTP_SERVER=127.0.0.1:<port> in its environment; the
 inspector then lists the program's pages on that port and speaks its protocol over a
