@@ -158,8 +158,8 @@ def main():
                 last = statistics.median(row[column] for row in rows[-WINDOW:])
                 print(f"  {name} {label} of each minute, medians of the first and last {WINDOW} minutes: {first:.0f} and "
                       f"{last:.0f} MiB, growth {(last - first) / first * 100:+.1f} % (goal: under 5 %)")
-        print(f"  saves {run.count('set_store')}, activity samples {run.count('activity_sample')}, "
-              f"failed API calls {failures}")
+        calls = f", failed API calls {failures}" if options.saves == "timer" else ""
+        print(f"  saves {run.count('set_store')}, activity samples {run.count('activity_sample')}{calls}")
     finally:
         if page:
             page.close()
