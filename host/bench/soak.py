@@ -15,8 +15,8 @@ document is the synthetic one of 25,000 entries (see scale_bench.py).
 
 The first saves grow the web process to its working size (the other window reads every
 save back), so the start is taken after two minutes of saving. Memory is sampled at every
-save. The JavaScript heap rises and falls by tens of megabytes between collections, so each
-minute gives two figures: its lowest sample (what stays after a collection: a leak raises
+cycle of saves. The JavaScript heap rises and falls by tens of megabytes between collections,
+so each minute gives two figures: its lowest sample (what stays after a collection: a leak raises
 it) and its median; the start and end figures are medians of those over the first and the
 last five minutes. Beside PSS the script prints the anonymous memory (the processes' heaps
 without library pages), which other programs on the machine do not move.
@@ -109,16 +109,19 @@ def main():
         document = write_documents(folder, [25_000])[25_000]
         port = free_port()
         api = json.dumps({"enabled": True, "port": port, "token": TOKEN}, indent=2) + "\n"
-        inspector_port = free_port()
-        os.environ["WEBKIT_INSPECTOR_HTTP_SERVER"] = f"127.0.0.1:{inspector_port}"
+        typing = options.saves == "notes"
+        if typing:  # only then does the program serve its pages to the inspector
+            inspector_port = free_port()
+            os.environ["WEBKIT_INSPECTOR_HTTP_SERVER"] = f"127.0.0.1:{inspector_port}"
         run = Run([str(Path(options.binary).resolve()), "--hidden"], document, files={"api.json": api})
         timer = wait_for_api(port)
         target = {"client": timer["client"], "project": timer["project"]}
-        page = PageInspector(inspector_port, page_socket_path(inspector_port, "ombravel://app/"))
+        if typing:
+            page = PageInspector(inspector_port, page_socket_path(inspector_port, "ombravel://app/"))
 
         def save():
             """One cycle of saves; answers how many API calls failed."""
-            if options.saves == "notes":
+            if typing:
                 page.evaluate(TYPE_NOTES)
                 return 0
             stopped, _ = call(port, "POST", "/v1/timer/stop")
@@ -158,7 +161,7 @@ def main():
                 last = statistics.median(row[column] for row in rows[-WINDOW:])
                 print(f"  {name} {label} of each minute, medians of the first and last {WINDOW} minutes: {first:.0f} and "
                       f"{last:.0f} MiB, growth {(last - first) / first * 100:+.1f} % (goal: under 5 %)")
-        calls = f", failed API calls {failures}" if options.saves == "timer" else ""
+        calls = "" if typing else f", failed API calls {failures}"
         print(f"  saves {run.count('set_store')}, activity samples {run.count('activity_sample')}{calls}")
     finally:
         if page:
