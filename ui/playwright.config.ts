@@ -2,7 +2,8 @@ import { defineConfig } from '@playwright/test';
 
 // Browser tests of the interface in Debian's Chromium, against the development server,
 // so that tests can import the interface's own modules into the page.
-const port = 4317;
+// Another port lets a second checkout run its browser tests at the same time.
+const port = Number(process.env.OMBRAVEL_E2E_PORT ?? 4317);
 
 export default defineConfig({
   testDir: 'e2e',
