@@ -3,15 +3,25 @@
 // figures without going through the document's entries again.
 import { render, screen } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
-import { expect, it } from 'vitest';
-import { workStore } from '../core/fixtures/work-store';
+import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { at, workStore } from '../core/fixtures/work-store';
 import type { Entry } from '../core/store-types';
 import TrayPanel from './panel/TrayPanel.svelte';
 import RunningCard from './shell/RunningCard.svelte';
-import { showDocument } from './test-window';
+import { showDocument, supportIntersectionObserver } from './test-window';
 import Timesheet from './timesheet/Timesheet.svelte';
 
 const MINUTE = 60_000;
+
+// A Friday afternoon: the week shown holds hundreds of entries, more than the timesheet draws at once.
+const now = at('2026-03-13T16:00');
+
+beforeEach(() => {
+  supportIntersectionObserver();
+  vi.useFakeTimers({ now, toFake: ['Date'] });
+});
+
+afterEach(() => vi.useRealTimers());
 
 /** The entries, with a count of the elements read from them. */
 function counted(entries: Entry[]) {
@@ -26,7 +36,6 @@ function counted(entries: Entry[]) {
 }
 
 it('a tick reads no entry of the document in the timesheet, the sidebar or the tray panel', async () => {
-  const now = Date.now();
   const store = workStore();
   store.entries = Array.from({ length: 2000 }, (_, index) => ({
     id: `e${index}`,

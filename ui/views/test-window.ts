@@ -38,3 +38,21 @@ export function supportModalDialogs(): void {
     this.open = true;
   };
 }
+
+/**
+ * jsdom lacks IntersectionObserver, which long lists use to draw more rows as they
+ * scroll near their end. This one never sees anything, as in a window never scrolled.
+ */
+export function supportIntersectionObserver(): void {
+  globalThis.IntersectionObserver ??= class {
+    readonly root = null;
+    readonly rootMargin = '0px';
+    readonly thresholds = [0];
+    observe(): void {}
+    unobserve(): void {}
+    disconnect(): void {}
+    takeRecords(): IntersectionObserverEntry[] {
+      return [];
+    }
+  };
+}
