@@ -24,6 +24,9 @@ scripts/fuzz.sh 20 > build/fuzz.log 2>&1 || { tail -40 build/fuzz.log; exit 1; }
 echo "== interface type check and unit tests"
 (cd ui && npm run check && npm test)
 
+echo "== the unit tests with the clock at the end of a week, a month and a leap year"
+scripts/calendar-check.sh '2028-12-31 23:50:00'
+
 echo "== the interface in Chromium"
 (cd ui && npm run e2e)
 
