@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs the interface's unit tests with the computer's clock set to the dates given (times in
+# Runs the unit tests of the interface and of the host (when built) with the computer's clock set to the dates given (times in
 # Berlin, "YYYY-MM-DD HH:MM:SS"), the clock moving on from there: the tests must pass on
 # any day and at any time. Without dates it tries the days that break date arithmetic.
 set -euo pipefail
-cd "$(dirname "$0")/../ui"
+cd "$(dirname "$0")/.."
 
 dates=("$@")
 if ((${#dates[@]} == 0)); then
@@ -20,13 +20,23 @@ if ((${#dates[@]} == 0)); then
   )
 fi
 
+# File times stay real, and so does the steady clock: the host's tests compare the file times
+# they set and wait on the steady clock, which the kernel's own waits follow.
+export NO_FAKE_STAT=1 FAKETIME_DONT_FAKE_MONOTONIC=1
+
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-for date in "${dates[@]}"; do
-  echo "== unit tests at $date"
-  if ! TZ=Europe/Berlin faketime "$date" npm test >"$log" 2>&1; then
+at() {
+  local date=$1
+  shift
+  if ! (TZ=Europe/Berlin faketime "$date" "$@") >"$log" 2>&1; then
     tail -60 "$log"
     echo "The unit tests fail when the clock says $date." >&2
     exit 1
   fi
+}
+for date in "${dates[@]}"; do
+  echo "== unit tests at $date"
+  (cd ui && at "$date" npm test)
+  if [[ -d build ]]; then (cd build && at "$date" ctest --timeout 120 -j "$(nproc)"); fi
 done
