@@ -119,6 +119,23 @@ describe('the status flow', () => {
     await applyStatusFlow(context, invoice, 'sent');
     expect(invoice.status).toBe('sent');
   });
+
+  it('does not issue an e-invoicing client’s draft with an extra item described only by spaces, naming the item (BR-25)', async () => {
+    const store = billedStore({
+      extraLines: [
+        { id: 'a', description: 'Licence', quantityHundredths: 100, unitPriceCents: 4500 },
+        { id: 'b', description: '   ', quantityHundredths: 100, unitPriceCents: 1000 },
+      ],
+    });
+    const invoice = store.invoices[0];
+    const context = filing(store);
+    await expect(applyStatusFlow(context, invoice, 'sent')).rejects.toThrow('Add a description to extra item 2 to send an e-invoice.');
+    expect(invoice.status).toBe('draft');
+    expect(context.filed).toEqual([]);
+    invoice.extraLines[1].description = 'Travel';
+    await applyStatusFlow(context, invoice, 'sent');
+    expect(invoice.status).toBe('sent');
+  });
 });
 
 describe('filedPdf', () => {

@@ -5,8 +5,30 @@ import { entry } from '../../fixtures/work-store';
 import type { Invoice, Store, VatTreatment } from '../../store-types';
 import { invoiceTotals } from '../totals';
 import { eInvoiceXml } from './cii';
-import { eInvoiceData } from './data';
+import { eInvoiceData, type EInvoiceFormat } from './data';
 import { cents, eInvoiceStore, parseXml, text, texts } from './test-invoices';
+
+/** Tax IDs as typed, with the VAT ID each is; reverse-charge invoices keep the fixture's VAT IDs, which they need. */
+const SELLER_TAX_IDS: [string, string | undefined][] = [
+  ['DE 123 456 789', 'DE123456789'],
+  ['VAT DE278654132', 'DE278654132'],
+  ['USt-IdNr.: DE 278.654.132', 'DE278654132'],
+  ['EIN 93-1234567', undefined],
+  ['123/456/78901', undefined],
+  ['GB123456789', undefined],
+];
+const BUYER_TAX_IDS: [string, string | undefined][] = [
+  ['DE 987 654 321', 'DE987654321'],
+  ['BTW NL123456789B01', 'NL123456789B01'],
+  ['EIN 98-7654321', undefined],
+  ['VA12345678901', undefined],
+  ['', undefined],
+];
+
+/** The prefixes of EU VAT identifiers: the member states, with EL for Greece, and XI for Northern Ireland (BR-CO-09). */
+const VAT_PREFIXES = new Set('AT BE BG CY CZ DE DK EE EL ES FI FR HR HU IE IT LT LU LV MT NL PL PT RO SE SI SK XI'.split(' '));
+
+const PEPPOL_BILLING = 'urn:fdc:peppol.eu:2017:poacc:billing:01:1.0';
 
 const invoiceArbitrary = fc.record({
   entries: fc.array(
@@ -14,7 +36,15 @@ const invoiceArbitrary = fc.record({
     { maxLength: 8 },
   ),
   extras: fc.array(
-    fc.record({ quantityHundredths: fc.integer({ min: 0, max: 100_000 }), unitPriceCents: fc.integer({ min: -100_000, max: 1_000_000 }) }),
+    fc.record({
+      // Mostly described, now and then blank, which keeps the invoice from being an e-invoice (BR-25)
+      description: fc.oneof(
+        { arbitrary: fc.constantFrom('Licence', '  Travel  ', 'Hosting\t'), weight: 8 },
+        { arbitrary: fc.constantFrom('', '   ', ' \t'), weight: 1 },
+      ),
+      quantityHundredths: fc.integer({ min: 0, max: 100_000 }),
+      unitPriceCents: fc.integer({ min: -100_000, max: 1_000_000 }),
+    }),
     { maxLength: 3 },
   ),
   clientRate: fc.integer({ min: 0, max: 50_000 }),
@@ -30,6 +60,9 @@ const invoiceArbitrary = fc.record({
   currency: fc.constantFrom('EUR', 'USD', 'JPY'),
   roundsToCurrencyUnit: fc.boolean(),
   roundsHalfCentsExactly: fc.boolean(),
+  format: fc.constantFrom<EInvoiceFormat>('en16931', 'xrechnung'),
+  sellerTaxId: fc.constantFrom(...SELLER_TAX_IDS),
+  buyerTaxId: fc.constantFrom(...BUYER_TAX_IDS),
 });
 
 type Generated = typeof invoiceArbitrary extends fc.Arbitrary<infer T> ? T : never;
@@ -48,7 +81,7 @@ function storeFor(generated: Generated): Store {
     vatTreatment: generated.treatment,
     vatExemptionText: 'Exempt',
     taxRateBasisPoints: generated.treatment === 'S' ? generated.taxBasisPoints : 0,
-    extraLines: generated.extras.map((line, index) => ({ id: `x${index}`, description: `Item ${index}`, ...line })),
+    extraLines: generated.extras.map((line, index) => ({ id: `x${index}`, ...line })),
     discountKind: generated.discount.kind,
     discountValue: generated.discount.value,
     roundingMinutes: generated.roundingMinutes,
@@ -56,8 +89,33 @@ function storeFor(generated: Generated): Store {
     roundsToCurrencyUnit: generated.roundsToCurrencyUnit,
     roundsHalfCentsExactly: generated.roundsHalfCentsExactly,
   };
+  if (generated.format === 'xrechnung') changes.reference = '04011000-12345-03';
   Object.assign(store.invoices[0], changes);
+  if (generated.treatment !== 'AE') {
+    store.profile.taxID = generated.sellerTaxId[0];
+    store.clients[0].taxID = generated.buyerTaxId[0];
+  }
   return store;
+}
+
+/** The VAT IDs the party is named by ("VA …"), and its other tax registrations ("FC …"). */
+function taxRegistrations(document: Document, party: string): string[] {
+  return elements(elements(document, party)[0], 'SpecifiedTaxRegistration').map((registration) => {
+    const id = registration.firstElementChild!;
+    return `${id.getAttribute('schemeID')} ${id.textContent}`;
+  });
+}
+
+/** What the seller and buyer must be named by: no VAT ID outside the scope of VAT (BR-O-02), another tax number only for the seller. */
+function expectedRegistrations(generated: Generated): { seller: string[]; buyer: string[] } {
+  if (generated.treatment === 'AE') return { seller: ['VA DE123456789'], buyer: ['VA DE987654321'] };
+  const [sellerTyped, sellerVatId] = generated.sellerTaxId;
+  const buyerVatId = generated.buyerTaxId[1];
+  const outside = generated.treatment === 'O';
+  return {
+    seller: sellerVatId ? (outside ? [] : [`VA ${sellerVatId}`]) : [`FC ${sellerTyped}`],
+    buyer: buyerVatId && !outside ? [`VA ${buyerVatId}`] : [],
+  };
 }
 
 /** Round half up (towards +∞, as XPath's round does) of n ÷ d, for d > 0. */
@@ -73,14 +131,20 @@ function elements(within: Document | Element, name: string): Element[] {
   return [...within.getElementsByTagNameNS('*', name)];
 }
 
-it('keeps the EN 16931 arithmetic rules and the printed totals for any invoice', () => {
+it('keeps the EN 16931 arithmetic rules, the printed totals and the rules on item names, rates and identifiers for any invoice', () => {
   fc.assert(
     fc.property(invoiceArbitrary, (generated) => {
       const store = storeFor(generated);
       const invoice = store.invoices[0];
       const printed = invoiceTotals(store, invoice);
       fc.pre(printed.lines.length + printed.extraLines.length > 0);
-      const result = eInvoiceXml(eInvoiceData(store, invoice, 'DE'), 'en16931');
+      const result = eInvoiceXml(eInvoiceData(store, invoice, 'DE'), generated.format);
+      // An extra line without a description is refused, named by its number (BR-25)
+      const blank = generated.extras.flatMap((line, index) => (line.description.trim() === '' ? [index + 1] : []));
+      if (blank.length > 0) {
+        expect(result).toEqual({ problems: blank.map((number) => `Add a description to extra item ${number} to send an e-invoice.`) });
+        return;
+      }
       if ('problems' in result) throw new Error(result.problems.join(' '));
       const document = parseXml(result.xml);
 
@@ -102,10 +166,9 @@ it('keeps the EN 16931 arithmetic rules and the printed totals for any invoice',
       expect(total('TaxTotalAmount')).toBe(sum(breakdown.map((node) => text(node, 'CalculatedAmount'))));
       expect(total('GrandTotalAmount')).toBe(total('TaxBasisTotalAmount') + total('TaxTotalAmount'));
       expect(total('DuePayableAmount')).toBe(total('GrandTotalAmount') - optionalTotal('TotalPrepaidAmount') + optionalTotal('RoundingAmount'));
-      // BR-CO-17, and a breakdown without a rate (outside the scope) charges nothing
+      // BR-CO-17; outside the scope of VAT the rate is 0, so nothing is charged (BR-O-09)
       for (const node of breakdown) {
-        const rate = texts(node, 'RateApplicablePercent');
-        const expected = rate.length === 0 ? 0n : roundHalfUp(BigInt(cents(text(node, 'BasisAmount'))) * BigInt(cents(rate[0])), 10_000n);
+        const expected = roundHalfUp(BigInt(cents(text(node, 'BasisAmount'))) * BigInt(cents(text(node, 'RateApplicablePercent'))), 10_000n);
         expect(BigInt(cents(text(node, 'CalculatedAmount')))).toBe(expected);
       }
       // The printed invoice's figures, to the cent
@@ -114,6 +177,30 @@ it('keeps the EN 16931 arithmetic rules and the printed totals for any invoice',
       expect(total('DuePayableAmount')).toBe(printed.totalCents);
       expect(lineAmounts.map(cents)).toEqual([...printed.lines, ...printed.extraLines].map((line) => line.amountCents));
       if (!generated.roundsToCurrencyUnit) expect(total('TaxTotalAmount')).toBe(printed.taxCents);
+
+      // BR-25: every line names its item, without the spaces typed around it
+      const names = elements(document, 'SpecifiedTradeProduct').map((product) => text(product, 'Name'));
+      expect(names.slice(printed.lines.length)).toEqual(generated.extras.map((line) => line.description.trim()));
+      for (const name of names) expect(name.trim()).not.toBe('');
+      // BR-DE-14: every breakdown has its rate, 0 outside the scope of VAT; BR-O-05, BR-O-06: its lines and allowances have none
+      for (const node of breakdown) expect(texts(node, 'RateApplicablePercent')).toHaveLength(1);
+      if (generated.treatment === 'O') {
+        expect(breakdown.map((node) => texts(node, 'RateApplicablePercent')[0])).toEqual(['0']);
+        const taxes = [...elements(document, 'SpecifiedLineTradeSettlement'), ...allowances].flatMap((node) =>
+          [...node.children].filter((child) => /^(Applicable|Category)TradeTax$/.test(child.localName)),
+        );
+        expect(taxes.length).toBe(names.length + allowances.length);
+        for (const tax of taxes) expect(texts(tax, 'RateApplicablePercent')).toEqual([]);
+      }
+      // BR-CO-09: a VAT ID has an EU prefix, never VA (the Vatican); a non-EU number is a tax registration of the seller or left out
+      const registrations = { seller: taxRegistrations(document, 'SellerTradeParty'), buyer: taxRegistrations(document, 'BuyerTradeParty') };
+      for (const registration of [...registrations.seller, ...registrations.buyer].filter((item) => item.startsWith('VA '))) {
+        expect(VAT_PREFIXES).toContain(registration.slice(3, 5));
+      }
+      expect(registrations).toEqual(expectedRegistrations(generated));
+      // BT-23: an XRechnung names the Peppol billing process, and only it
+      const process = elements(document, 'BusinessProcessSpecifiedDocumentContextParameter').map((node) => text(node, 'ID').trim());
+      expect(process).toEqual(generated.format === 'xrechnung' ? [PEPPOL_BILLING] : []);
     }),
     { numRuns: 150 },
   );

@@ -103,7 +103,7 @@ describe('eInvoiceXml', () => {
       'outside the scope of VAT, which names no VAT IDs',
       { vatTreatment: 'O', taxRateBasisPoints: 0 },
       () => {},
-      { category: 'O', rate: undefined, exemption: 'Not subject to VAT', exemptionCode: 'VATEX-EU-O', tax: '0.00', due: '210.00' },
+      { category: 'O', rate: '0', exemption: 'Not subject to VAT', exemptionCode: 'VATEX-EU-O', tax: '0.00', due: '210.00' },
       ['legal DE123456789'],
       [],
     ],
@@ -118,6 +118,50 @@ describe('eInvoiceXml', () => {
     expect(new Set(lineCategories)).toEqual(new Set([expected.category]));
   });
 
+  it.each<EInvoiceFormat>(['en16931', 'xrechnung'])(
+    'gives the %s breakdown outside the scope of VAT the rate 0 (BR-DE-14), and its lines and discount no rate (BR-O-05, BR-O-06)',
+    (format) => {
+      const store = billedStore({ vatTreatment: 'O', taxRateBasisPoints: 0, reference: '04011000-12345-03', discountKind: 'amount', discountValue: 1000 });
+      const document = xmlOf(store, format);
+      const settlement = document.getElementsByTagNameNS('*', 'ApplicableHeaderTradeSettlement')[0];
+      const breakdowns = [...settlement.children].filter((node) => node.localName === 'ApplicableTradeTax');
+      expect(breakdowns.map((node) => [text(node, 'CategoryCode'), texts(node, 'RateApplicablePercent')])).toEqual([['O', ['0']]]);
+      expect(lineTexts(document, 'CategoryCode')).toEqual(['O', 'O']);
+      expect(lineTexts(document, 'RateApplicablePercent')).toEqual([]);
+      const discount = document.getElementsByTagNameNS('*', 'SpecifiedTradeAllowanceCharge')[0];
+      expect([text(discount, 'CategoryCode'), texts(discount, 'RateApplicablePercent')]).toEqual(['O', []]);
+    },
+  );
+
+  it.each<[string, string, string, Partial<Invoice>, string[], string[]]>([
+    ['a VAT ID after its label', 'VAT DE278654132', 'USt-IdNr.: DE 987.654.321', {}, ['VA DE278654132'], ['VA DE987654321']],
+    ['a Dutch VAT ID after its label', 'BTW NL123456789B01', 'TVA FR40303265045', {}, ['VA NL123456789B01'], ['VA FR40303265045']],
+    ['a US tax number, which is no VAT ID', 'EIN 93-1234567', 'EIN 98-7654321', {}, ['legal EIN 93-1234567', 'FC EIN 93-1234567'], []],
+    ['a UK VAT number, which is no EU VAT ID', 'GB123456789', 'GB 987 6543 21', {}, ['legal GB123456789', 'FC GB123456789'], []],
+    ['a number of a member state in the wrong form', 'DE 12345678', 'DE1234567890', {}, ['legal DE 12345678', 'FC DE 12345678'], []],
+    ['a labelled VAT ID outside the scope of VAT', 'VAT DE278654132', 'VAT DE987654321', { vatTreatment: 'O', taxRateBasisPoints: 0 }, ['legal DE278654132'], []],
+    [
+      'a tax number outside the scope of VAT',
+      'EIN 93-1234567',
+      'EIN 98-7654321',
+      { vatTreatment: 'O', taxRateBasisPoints: 0 },
+      ['legal EIN 93-1234567', 'FC EIN 93-1234567'],
+      [],
+    ],
+  ])('names %s as typed for seller and buyer (BR-CO-09)', (_, sellerTyped, buyerTyped, changes, sellerIds, buyerIds) => {
+    const store = billedStore(changes);
+    store.profile.taxID = sellerTyped;
+    store.clients[0].taxID = buyerTyped;
+    const document = xmlOf(store);
+    expect(taxIds(document, 'SellerTradeParty')).toEqual(sellerIds);
+    expect(taxIds(document, 'BuyerTradeParty')).toEqual(buyerIds);
+  });
+
+  it('writes the description of an extra line without the spaces around it', () => {
+    const document = xmlOf(billedStore({ extraLines: [{ id: 'x', description: '  Licence \t', quantityHundredths: 100, unitPriceCents: 100 }] }));
+    expect(lineTexts(document, 'Name')).toEqual(['Logo', 'Website', 'Licence']);
+  });
+
   it('rounds the tax to the cent and carries the whole-unit rounding of the printed total as the rounding amount', () => {
     const document = xmlOf(billedStore({ currencyCode: 'JPY', roundsToCurrencyUnit: true }));
     expect(figures(document)).toMatchObject({ base: '210.00', tax: '39.90', grand: '249.90', rounding: '0.10', due: '250.00' });
@@ -127,7 +171,7 @@ describe('eInvoiceXml', () => {
     const document = xmlOf(billedStore({ reference: '04011000-12345-03' }), 'xrechnung');
     expect(text(document, 'BuyerReference')).toBe('04011000-12345-03');
     expect(text(document, 'GuidelineSpecifiedDocumentContextParameter').trim()).toBe('urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0');
-    expect(text(document, 'BusinessProcessSpecifiedDocumentContextParameter').trim()).toBe('urn:fdc:peppol.eu:2017:poacc:billing:01.0');
+    expect(text(document, 'BusinessProcessSpecifiedDocumentContextParameter').trim()).toBe('urn:fdc:peppol.eu:2017:poacc:billing:01:1.0');
     expect(text(document, 'CompleteNumber')).toBe('+49 89 123456');
     const addresses = [...document.getElementsByTagNameNS('*', 'URIUniversalCommunication')].map((node) => {
       const id = node.firstElementChild!;
@@ -195,6 +239,32 @@ describe('what keeps an invoice from being an e-invoice', () => {
     ['no tax ID', {}, (store) => (store.profile.taxID = ''), ['Add your VAT ID or tax number in the Business settings to send an e-invoice.']],
     ['no number', { number: '' }, () => {}, ['Give the invoice a number to send an e-invoice.']],
     ['no lines', {}, (store) => (store.entries = []), ['Add at least one line to send an e-invoice.']],
+    [
+      'extra lines without a description (BR-25), naming each by its number',
+      {
+        extraLines: [
+          { id: 'a', description: '   ', quantityHundredths: 100, unitPriceCents: 100 },
+          { id: 'b', description: 'Licence', quantityHundredths: 100, unitPriceCents: 100 },
+          { id: 'c', description: '', quantityHundredths: 100, unitPriceCents: 100 },
+          { id: 'd', description: ' \t\n', quantityHundredths: 100, unitPriceCents: 100 },
+        ],
+      },
+      () => {},
+      [
+        'Add a description to extra item 1 to send an e-invoice.',
+        'Add a description to extra item 3 to send an e-invoice.',
+        'Add a description to extra item 4 to send an e-invoice.',
+      ],
+    ],
+    [
+      'reverse charge with a non-EU tax number and a labelled VAT ID of the Vatican form',
+      { vatTreatment: 'AE', taxRateBasisPoints: 0 },
+      (store) => {
+        store.profile.taxID = 'EIN 93-1234567';
+        store.clients[0].taxID = 'VA12345678901';
+      },
+      ['Add your VAT ID in the Business settings to send a reverse-charge invoice.', "Add the client's VAT ID to send a reverse-charge invoice."],
+    ],
     [
       'reverse charge with a tax rate and without VAT IDs',
       { vatTreatment: 'AE' },

@@ -6,7 +6,7 @@ import { formatBasisPoints } from '../../money';
 import type { VatTreatment } from '../../store-types';
 import { taxAmount } from '../totals';
 import { businessCountry, eInvoiceProblems, type EInvoiceData, type EInvoiceFormat } from './data';
-import { countryCode, ibanIn, isVatId, normaliseTaxId, parseElectronicAddress } from './identifiers';
+import { countryCode, ibanIn, parseElectronicAddress, readTaxId, vatIdOf } from './identifiers';
 import { element, optionalText, textElement, xmlDocument, type XmlElement } from './xml';
 
 const NAMESPACES = {
@@ -21,7 +21,7 @@ const GUIDELINES: Record<EInvoiceFormat, string> = {
   xrechnung: 'urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0',
 };
 
-const PEPPOL_BILLING = 'urn:fdc:peppol.eu:2017:poacc:billing:01.0';
+const PEPPOL_BILLING = 'urn:fdc:peppol.eu:2017:poacc:billing:01:1.0';
 
 /** Commercial invoice. */
 const INVOICE_TYPE = '380';
@@ -63,7 +63,11 @@ function date(name: string, time: number): XmlElement {
 /** How the invoice's tax shows in the XML: a standard rate of 0% is the zero-rated category Z. */
 interface TaxCategory {
   code: VatTreatment | 'Z';
-  /** Absent outside the scope of VAT, which has no rate. */
+  /**
+   * The rate of the lines and the discount; absent outside the scope of VAT, which has
+   * none there (BR-O-05, BR-O-06). The tax breakdown then says 0, as XRechnung wants a
+   * rate in every breakdown (BR-DE-14) and EN 16931 allows one.
+   */
   rate?: string;
   exemptionReason?: string;
   exemptionCode?: string;
@@ -98,10 +102,15 @@ interface Line {
   amountCents: number;
 }
 
+/** A line's item name, which may not be blank (BR-25); a blank extra line keeps the invoice from being an e-invoice, so the dash is only a safeguard. */
+function itemName(text: string): string {
+  return text.trim() || '—';
+}
+
 /** Projects by the hour, then the extra lines; a negative price moves its sign to the quantity, as prices may not be negative. */
 function invoiceLines(data: EInvoiceData): Line[] {
   const projects = data.totals.lines.map((line): Line => ({
-    name: line.projectName || '—',
+    name: itemName(line.projectName),
     quantity: hours(line.seconds),
     unitCode: 'HUR',
     priceCents: line.rateCents,
@@ -110,7 +119,7 @@ function invoiceLines(data: EInvoiceData): Line[] {
   const extras = data.totals.extraLines.map((line): Line => {
     const sign = line.unitPriceCents < 0 ? -1 : 1;
     return {
-      name: line.description || '—',
+      name: itemName(line.description),
       quantity: trimmed(decimal(sign * line.quantityHundredths, 2)),
       unitCode: 'C62',
       priceCents: sign * line.unitPriceCents,
@@ -178,14 +187,16 @@ function taxRegistration(id: string, scheme: 'VA' | 'FC'): XmlElement {
 
 /**
  * How the business is identified. A VAT ID is named as such, except outside the scope
- * of VAT, where none may be; a tax number is its tax registration. Without a VAT ID,
- * the tax ID also identifies the business as a legal person, since a buyer must be
- * able to tell sellers apart by one of those identifiers.
+ * of VAT, where none may be; any other tax number, a non-EU one too, is its tax
+ * registration and never a VAT ID (BR-CO-09). Without a VAT ID, the tax ID also
+ * identifies the business as a legal person, since a buyer must be able to tell
+ * sellers apart by one of those identifiers.
  */
 function sellerIdentifiers(data: EInvoiceData): Pick<PartyDetails, 'legalRegistration' | 'taxRegistrations'> {
-  const taxId = normaliseTaxId(data.business.taxID);
-  if (isVatId(taxId) && data.treatment !== 'O') return { taxRegistrations: [taxRegistration(taxId, 'VA')] };
-  return { legalRegistration: taxId, taxRegistrations: isVatId(taxId) ? [] : [taxRegistration(taxId, 'FC')] };
+  const taxId = readTaxId(data.business.taxID);
+  if (!taxId) return {};
+  if (taxId.kind === 'vat' && data.treatment !== 'O') return { taxRegistrations: [taxRegistration(taxId.id, 'VA')] };
+  return { legalRegistration: taxId.id, taxRegistrations: taxId.kind === 'vat' ? [] : [taxRegistration(taxId.id, 'FC')] };
 }
 
 function sellerContact(data: EInvoiceData): XmlElement | undefined {
@@ -201,7 +212,8 @@ function sellerContact(data: EInvoiceData): XmlElement | undefined {
 
 function agreement(data: EInvoiceData): XmlElement {
   const { business, billTo } = data;
-  const buyerTaxId = normaliseTaxId(billTo.taxID);
+  // The buyer has no tax registration of other kinds in EN 16931: another tax number is left out.
+  const buyerVatId = vatIdOf(billTo.taxID);
   return element('ram:ApplicableHeaderTradeAgreement', [
     optionalText('ram:BuyerReference', data.reference),
     party('ram:SellerTradeParty', {
@@ -213,7 +225,7 @@ function agreement(data: EInvoiceData): XmlElement {
     party('ram:BuyerTradeParty', {
       ...billTo,
       country: billTo.country ?? '',
-      taxRegistrations: isVatId(buyerTaxId) && data.treatment !== 'O' ? [taxRegistration(buyerTaxId, 'VA')] : [],
+      taxRegistrations: buyerVatId && data.treatment !== 'O' ? [taxRegistration(buyerVatId, 'VA')] : [],
     }),
   ]);
 }
@@ -263,7 +275,7 @@ function settlement(data: EInvoiceData, category: TaxCategory): XmlElement {
       textElement('ram:BasisAmount', amount(sums.baseCents)),
       textElement('ram:CategoryCode', category.code),
       optionalText('ram:ExemptionReasonCode', category.exemptionCode),
-      optionalText('ram:RateApplicablePercent', category.rate),
+      textElement('ram:RateApplicablePercent', category.rate ?? '0'),
     ]),
     element('ram:BillingSpecifiedPeriod', [
       date('ram:StartDateTime', data.periodStart),

@@ -5,7 +5,7 @@ import { regionOfLocale } from '../../locale';
 import type { BillTo, Invoice, Profile, Store, VatTreatment } from '../../store-types';
 import { invoiceBillTo, invoiceBusiness, invoiceTemplate } from '../snapshots';
 import { invoiceCurrency, invoiceDiscount, invoiceTotals, type Discount, type InvoiceTotals } from '../totals';
-import { countryCode, ibanIn, isVatId, normaliseTaxId, parseElectronicAddress } from './identifiers';
+import { countryCode, ibanIn, parseElectronicAddress, readTaxId, vatIdOf } from './identifiers';
 
 /** Factur-X's EN 16931 profile, or XRechnung for German public-sector clients. */
 export type EInvoiceFormat = 'en16931' | 'xrechnung';
@@ -91,12 +91,11 @@ function partyProblems(data: EInvoiceData): string[] {
 
 function taxProblems(data: EInvoiceData): string[] {
   const problems: string[] = [];
-  const taxId = normaliseTaxId(data.business.taxID);
   const { treatment } = data;
   if (treatment === 'AE') {
-    if (!isVatId(taxId)) problems.push('Add your VAT ID in the Business settings to send a reverse-charge invoice.');
-    if (!isVatId(normaliseTaxId(data.billTo.taxID))) problems.push("Add the client's VAT ID to send a reverse-charge invoice.");
-  } else if (taxId === '') {
+    if (!vatIdOf(data.business.taxID)) problems.push('Add your VAT ID in the Business settings to send a reverse-charge invoice.');
+    if (!vatIdOf(data.billTo.taxID)) problems.push("Add the client's VAT ID to send a reverse-charge invoice.");
+  } else if (!readTaxId(data.business.taxID)) {
     problems.push('Add your VAT ID or tax number in the Business settings to send an e-invoice.');
   }
   if (treatment !== 'S' && data.taxBasisPoints !== 0) problems.push(`Set the tax rate to 0% for ${TREATMENT_NAMES[treatment]}.`);
@@ -125,6 +124,10 @@ export function eInvoiceProblems(data: EInvoiceData, format: EInvoiceFormat): st
   const problems: string[] = [];
   if (!filled(data.number)) problems.push('Give the invoice a number to send an e-invoice.');
   if (data.totals.lines.length + data.totals.extraLines.length === 0) problems.push('Add at least one line to send an e-invoice.');
+  // Every line names its item (BR-25); the items are numbered as the invoice options number them.
+  data.totals.extraLines.forEach((line, index) => {
+    if (!filled(line.description)) problems.push(`Add a description to extra item ${index + 1} to send an e-invoice.`);
+  });
   problems.push(...partyProblems(data), ...taxProblems(data));
   const iban = ibanIn(data.business.paymentInstructions);
   if (iban && 'invalid' in iban) problems.push(`The IBAN ${iban.invalid} in your payment instructions is not valid.`);

@@ -1,5 +1,5 @@
 // The identifiers an e-invoice carries, read from what the user typed: an IBAN inside
-// free payment instructions, VAT IDs and electronic addresses.
+// free payment instructions, VAT IDs and other tax numbers, and electronic addresses.
 
 /** An IBAN typed whole or in groups of four, in any case. */
 const IBAN_PATTERN = /\b[A-Z]{2}\d{2}(?:(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,4})?|[A-Z0-9]{11,30})\b/gi;
@@ -27,14 +27,80 @@ export function ibanIn(text: string): IbanSearch {
   return invalid === undefined ? undefined : { invalid };
 }
 
-/** The ID without spaces, points or dashes, in capitals ("de 123.456.789" gives "DE123456789"). */
-export function normaliseTaxId(typed: string): string {
-  return typed.replace(/[\s.\-]/g, '').toUpperCase();
+/**
+ * The national part of a VAT identifier after its prefix, for each EU member state as VIES
+ * checks it: EL is Greece's prefix and XI Northern Ireland's. Any other prefix (VA, GB, CH,
+ * US, …) makes no VAT identifier.
+ */
+const VAT_PATTERNS = new Map<string, RegExp>([
+  ['AT', /^U\d{8}$/],
+  ['BE', /^[01]\d{9}$/],
+  ['BG', /^\d{9,10}$/],
+  ['CY', /^\d{8}[A-Z]$/],
+  ['CZ', /^\d{8,10}$/],
+  ['DE', /^\d{9}$/],
+  ['DK', /^\d{8}$/],
+  ['EE', /^\d{9}$/],
+  ['EL', /^\d{9}$/],
+  ['ES', /^[0-9A-Z]\d{7}[0-9A-Z]$/],
+  ['FI', /^\d{8}$/],
+  ['FR', /^[0-9A-HJ-NP-Z]{2}\d{9}$/],
+  ['HR', /^\d{11}$/],
+  ['HU', /^\d{8}$/],
+  ['IE', /^(?:\d{7}[A-W][A-IW]?|\d[A-Z+*]\d{5}[A-W])$/],
+  ['IT', /^\d{11}$/],
+  ['LT', /^(?:\d{9}|\d{12})$/],
+  ['LU', /^\d{8}$/],
+  ['LV', /^\d{11}$/],
+  ['MT', /^\d{8}$/],
+  ['NL', /^\d{9}B\d{2}$/],
+  ['PL', /^\d{10}$/],
+  ['PT', /^\d{9}$/],
+  ['RO', /^[1-9]\d{1,9}$/],
+  ['SE', /^\d{10}01$/],
+  ['SI', /^\d{8}$/],
+  ['SK', /^\d{10}$/],
+  ['XI', /^(?:\d{9}|\d{12}|GD[0-4]\d{2}|HA[5-9]\d{2})$/],
+]);
+
+/** A word naming the number, such as "VAT", "USt-IdNr.:", "N° TVA" or "P.IVA": no digits, then a colon or a space. */
+const LEADING_WORD = /^[\p{L}.°º'’/-]+(?:\s*:\s*|\s+)/u;
+
+/** The text as a VAT identifier without spaces, points or hyphens, in capitals ("de 123.456.789" gives "DE123456789"), or undefined when it is none. */
+function asVatId(text: string): string | undefined {
+  const id = text.replace(/[\s.\-]/g, '').toUpperCase();
+  return VAT_PATTERNS.get(id.slice(0, 2))?.test(id.slice(2)) ? id : undefined;
 }
 
-/** Whether a normalised tax ID is a VAT ID (a country prefix, then 2 to 13 characters) rather than a national tax number. */
-export function isVatId(taxId: string): boolean {
-  return /^[A-Z]{2}[0-9A-Z+*]{2,13}$/.test(taxId);
+/** A typed VAT ID or tax number: a VAT identifier, or another tax number as typed. */
+export interface TaxId {
+  kind: 'vat' | 'other';
+  id: string;
+}
+
+/**
+ * What the typed tax ID is, undefined when blank. It is a VAT identifier when it is one
+ * whole or once the words before it are left out ("VAT DE278654132", "USt-IdNr.: DE 278 654 132").
+ * Anything else ("EIN 93-1234567", "123/456/78901", "GB123456789") is another tax number,
+ * kept as typed apart from its spacing, since its own letters may belong to it ("HRB 12345").
+ */
+export function readTaxId(typed: string | undefined): TaxId | undefined {
+  const text = (typed ?? '').trim().replace(/\s+/g, ' ');
+  if (text === '') return undefined;
+  for (let rest = text; rest !== ''; ) {
+    const id = asVatId(rest);
+    if (id) return { kind: 'vat', id };
+    const word = LEADING_WORD.exec(rest);
+    if (!word) break;
+    rest = rest.slice(word[0].length);
+  }
+  return { kind: 'other', id: text };
+}
+
+/** The typed tax ID's VAT identifier, or undefined when it is none. */
+export function vatIdOf(typed: string | undefined): string | undefined {
+  const taxId = readTaxId(typed);
+  return taxId?.kind === 'vat' ? taxId.id : undefined;
 }
 
 export interface ElectronicAddress {

@@ -31,6 +31,36 @@ const cases: [string, EInvoiceFormat, Partial<Invoice>, (store: Store) => void][
   ['notes, terms and a street of three lines', 'en16931', { notes: 'Thanks & <bye>' }, withClient({ street: 'A\nB\nC & D' })],
   ['no IBAN and no contact', 'en16931', {}, (store) => Object.assign(store.profile, { paymentInstructions: '', phone: '', email: '' })],
   ['an XRechnung with a Leitweg-ID', 'xrechnung', { reference: '04011000-12345-03' }, () => {}],
+  [
+    'an XRechnung outside the scope of VAT with a discount',
+    'xrechnung',
+    { reference: '04011000-12345-03', vatTreatment: 'O', taxRateBasisPoints: 0, discountKind: 'amount', discountValue: 1000 },
+    () => {},
+  ],
+  [
+    'a seller with a US tax number and a buyer with a labelled VAT ID',
+    'en16931',
+    {},
+    (store) => {
+      store.profile.taxID = 'EIN 93-1234567';
+      store.clients[0].taxID = 'VAT DE278654132';
+    },
+  ],
+  [
+    'a reverse-charge XRechnung between labelled VAT IDs',
+    'xrechnung',
+    { reference: '04011000-12345-03', vatTreatment: 'AE', taxRateBasisPoints: 0 },
+    (store) => {
+      store.profile.taxID = 'USt-IdNr.: DE 278.654.132';
+      store.clients[0].taxID = 'BTW NL123456789B01';
+    },
+  ],
+  [
+    'an extra line described between spaces',
+    'en16931',
+    { extraLines: [{ id: 'x', description: '  Licence  ', quantityHundredths: 100, unitPriceCents: 4500 }] },
+    () => {},
+  ],
 ];
 
 it.each(cases)('the XML of %s is valid against the EN 16931 schema', (name, format, changes, prepare) => {
