@@ -1,5 +1,6 @@
 #include "api/listener.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace ombravel::api {
@@ -12,10 +13,12 @@ constexpr std::size_t kReadSize = 8192;
 
 }  // namespace
 
-void serveConnection(platform::TcpConnection& connection, std::string_view token, const Answer& answer) {
+void serveConnection(platform::TcpConnection& connection, std::string_view token, const Answer& answer,
+                     const ReportProgress& report) {
   const auto deadline = steady_clock::now() + kRequestTime;
   std::string received;
   std::size_t atLeast = 0;
+  report(Progress::Waiting);
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
     if (left.count() <= 0) return;
@@ -28,6 +31,7 @@ void serveConnection(platform::TcpConnection& connection, std::string_view token
       atLeast = more->atLeast;
       continue;
     }
+    if (!report(Progress::Read)) return;
     const auto* request = std::get_if<ApiRequest>(&reading);
     const ApiReply reply = request ? answer(*request) : std::get<ApiReply>(reading);
     (void)connection.sendAll(httpResponse(reply), kSendTime);  // a client gone is no one to tell
@@ -49,19 +53,40 @@ Connections::~Connections() {
 }
 
 bool Connections::serve(std::unique_ptr<platform::TcpConnection> connection,
-                        std::function<void(platform::TcpConnection&)> work) {
+                        std::function<void(platform::TcpConnection&, const ReportProgress&)> work) {
   joinFinished();
   std::lock_guard lock(mutex_);
-  if (served_.size() >= kMostConnections) return false;
+  if (countServed() >= kMostConnections && !closeOldestWaiting()) return false;
   auto& served = served_.emplace_back();
   served.connection = std::move(connection);
   served.thread = std::thread([this, &served, work = std::move(work)] {
-    work(*served.connection);
+    work(*served.connection, [this, &served](Progress progress) {
+      std::lock_guard reported(mutex_);
+      served.waiting = progress == Progress::Waiting;
+      return !served.madeRoom;
+    });
     std::lock_guard done(mutex_);
     served.connection.reset();  // closed now, not when the thread is joined
     served.finished = true;
   });
   return true;
+}
+
+int Connections::countServed() const {
+  return static_cast<int>(std::ranges::count_if(served_, [](const Served& served) {
+    return !served.finished && !served.madeRoom;
+  }));
+}
+
+bool Connections::closeOldestWaiting() {
+  // The list is in the order of arrival.
+  for (auto& served : served_) {
+    if (served.finished || served.madeRoom || !served.waiting) continue;
+    served.connection->shutDown();  // its receive returns now and the thread ends without a reply
+    served.madeRoom = true;
+    return true;
+  }
+  return false;
 }
 
 void Connections::joinFinished() {
@@ -102,8 +127,9 @@ void ApiListener::acceptLoop() {
     }
     // The work holds its own copies: a connection may still be served after a restart ended this listener.
     connections_.serve(std::move(accepted).value(),
-                       [answer = answer_, token = currentToken_()](platform::TcpConnection& connection) {
-                         serveConnection(connection, token, answer);
+                       [answer = answer_, token = currentToken_()](platform::TcpConnection& connection,
+                                                                   const ReportProgress& report) {
+                         serveConnection(connection, token, answer, report);
                        });
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The local API's server: a thread accepting connections on 127.0.0.1, and one thread per
-// connection (at most 32 at once) that reads one request, answers it and closes.
+// connection (at most 32 at once) that reads one request, answers it and closes. When 32 are
+// being served, the oldest one waiting for the rest of its request makes room for a new one, so
+// clients holding half-sent requests cannot keep complete ones out.
 
 #include <atomic>
 #include <functional>
@@ -21,12 +23,21 @@ inline constexpr auto kSendTime = std::chrono::seconds(10);
 
 /** Gives the reply to an accepted request; called on the connection's thread. */
 using Answer = std::function<ApiReply(const ApiRequest&)>;
+/** How far a connection is with its request. */
+enum class Progress { Waiting, Read };
+/**
+ * Told on the connection's thread: Waiting before it first waits for the client's bytes,
+ * Read once the whole request has arrived. False when the connection was closed meanwhile to
+ * make room: its request is then neither acted on nor answered.
+ */
+using ReportProgress = std::function<bool(Progress)>;
 
 /**
  * Reads one request from the connection within 10 seconds, checks it against the token and
  * sends the answer; a client that is too slow, breaks off or closes gets no reply.
  */
-void serveConnection(platform::TcpConnection& connection, std::string_view token, const Answer& answer);
+void serveConnection(platform::TcpConnection& connection, std::string_view token, const Answer& answer,
+                     const ReportProgress& report);
 
 /** The threads serving connections. They outlive any one listener: a restart lets them finish. */
 class Connections {
@@ -37,17 +48,26 @@ class Connections {
   Connections(const Connections&) = delete;
   Connections& operator=(const Connections&) = delete;
 
-  /** Serves the connection on a new thread; false (and the connection closed) when 32 are being served. */
+  /**
+   * Serves the connection on a new thread. When 32 are being served, the oldest one waiting
+   * for the rest of its request is shut down to make room; when none is waiting, the new
+   * connection is closed instead and the answer is false. The work reports its progress.
+   */
   bool serve(std::unique_ptr<platform::TcpConnection> connection,
-             std::function<void(platform::TcpConnection&)> work);
+             std::function<void(platform::TcpConnection&, const ReportProgress&)> work);
 
  private:
   struct Served {
     std::unique_ptr<platform::TcpConnection> connection;
     std::thread thread;
+    bool waiting = false;     // waits for the rest of its request; a thread not started yet is not
+    bool madeRoom = false;    // shut down for a newer connection; its thread is ending
     bool finished = false;
   };
   void joinFinished();
+  // The two below need mutex_ held.
+  int countServed() const;
+  bool closeOldestWaiting();
 
   std::mutex mutex_;
   std::list<Served> served_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -209,6 +210,36 @@ TEST_F(ApiServer, ServesThirtyTwoConnectionsAtOnceAndClosesTheRest) {
   }
   EXPECT_EQ(served, 32);
   EXPECT_EQ(closed, 8);
+}
+
+TEST_F(ApiServer, ClientsHoldingHalfSentRequestsCannotKeepCompleteOnesOut) {
+  answerEveryRequest();
+  std::atomic<bool> stop{false};
+  std::atomic<int> holding{0};
+  // Each holder sends half a request, waits until the server closes it, and comes straight back.
+  const auto hold = [&] {
+    bool counted = false;
+    while (!stop) {
+      auto connection = platform::connectToLoopback(port, 1000ms);
+      if (!connection.ok()) continue;
+      (void)connection.value()->sendAll("GET /v1/timer HTTP/1.1\r\nHost: local", 1000ms);
+      if (!std::exchange(counted, true)) ++holding;
+      while (!stop) {
+        const auto bytes = connection.value()->receive(1, 100ms);
+        if (bytes.ok() && bytes.value().empty()) break;
+      }
+    }
+  };
+  std::vector<std::jthread> holders;
+  for (int i = 0; i < 40; ++i) holders.emplace_back(hold);
+  while (holding < 40) std::this_thread::sleep_for(10ms);
+
+  int answered = 0;
+  for (int i = 0; i < 100; ++i) {
+    answered += exchange(port, {request("GET /v1/timer HTTP/1.1")}) == response(200, "OK", R"({"saw":"GET /v1/timer"})");
+  }
+  stop = true;
+  EXPECT_GE(answered, 95);
 }
 
 TEST_F(ApiServer, AClientThatSendsHalfARequestIsClosedWithoutAReply) {
