@@ -26,7 +26,10 @@ ApiReply ApiRelay::relay(const ApiRequest& request) {
   payload["method"] = request.method;
   payload["path"] = request.path;
   payload["body"] = request.body;
-  shell_.emit("api-request", payload, "main");
+  shell_.deliver("api-request", payload, "main", [this, id](bool received) {
+    // No page listens yet (or any more): waiting could only keep the client 5 seconds longer.
+    if (!received) reply(id, unavailableReply());
+  });
 
   std::unique_lock lock(mutex_);
   waiting->answered.wait_for(lock, kReplyWait, [&] { return closed_ || waiting->reply.has_value(); });

@@ -1,6 +1,7 @@
 #pragma once
 // Carries an accepted request to the main window as the "api-request" event and waits up to
-// 5 seconds for its answer through api_reply. Safe from any thread.
+// 5 seconds for its answer through api_reply; when no page in the window takes the event,
+// the request is answered unavailable at once. Safe from any thread.
 
 #include <atomic>
 #include <condition_variable>
@@ -25,7 +26,7 @@ class ApiRelay {
   /** The shell must outlive the relay. */
   explicit ApiRelay(Shell& shell) : shell_(shell) {}
 
-  /** Asks the main window and waits for its answer, at most 5 seconds; then the unavailable reply. */
+  /** Asks the main window and waits for its answer, at most 5 seconds; then, or when the window's page does not take the request, the unavailable reply. */
   ApiReply relay(const ApiRequest& request);
   /** The window's answer; one for a request nobody waits for (any more) is dropped. */
   void reply(std::uint64_t id, ApiReply answer);

@@ -55,6 +55,9 @@ std::string syntheticStore(std::size_t approximateBytes) {
 class NoWindows final : public ombravel::Shell {
  public:
   void emit(std::string_view, const ombravel::Json&, std::string_view) override {}
+  void deliver(std::string_view, const ombravel::Json&, std::string_view, std::function<void(bool)> received) override {
+    received(false);
+  }
   void showMainWindow() override {}
   void hideWindow(std::string_view) override {}
 };

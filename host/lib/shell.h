@@ -1,7 +1,8 @@
 #pragma once
-// What the commands need from the windowing side of the program. emit is safe from any
-// thread; the other calls belong to the main thread.
+// What the commands need from the windowing side of the program. emit and deliver are safe
+// from any thread; the other calls belong to the main thread.
 
+#include <functional>
 #include <string_view>
 
 #include "lib/commands.h"
@@ -14,6 +15,12 @@ class Shell {
 
   /** Sends an event to every window, or only to onlyWindow when given; never waits. */
   virtual void emit(std::string_view event, const Json& payload, std::string_view onlyWindow = {}) = 0;
+  /**
+   * Sends an event to one window; never waits. `received` is then told, on any thread,
+   * whether a listener in the window's page took the event (false without a page ready for it).
+   */
+  virtual void deliver(std::string_view event, const Json& payload, std::string_view window,
+                       std::function<void(bool received)> received) = 0;
   /** Unminimises, shows and focuses the main window. */
   virtual void showMainWindow() = 0;
   virtual void hideWindow(std::string_view label) = 0;

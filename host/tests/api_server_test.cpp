@@ -24,14 +24,18 @@ using namespace std::chrono_literals;
 class WindowStandIn final : public Shell {
  public:
   std::function<void(const Json& request)> onRequest;  // answers, or leaves the request waiting
+  bool pageReady = true;                               // a page that listens for the requests
 
-  void emit(std::string_view event, const Json& payload, std::string_view onlyWindow) override {
+  void emit(std::string_view, const Json&, std::string_view) override {}
+  void deliver(std::string_view event, const Json& payload, std::string_view window,
+               std::function<void(bool)> received) override {
     {
       std::lock_guard lock(mutex_);
-      events.push_back({std::string(event), payload, std::string(onlyWindow)});
+      events.push_back({std::string(event), payload, std::string(window)});
     }
     changed_.notify_all();
-    if (onRequest) onRequest(payload);
+    received(pageReady);
+    if (pageReady && onRequest) onRequest(payload);
   }
   void showMainWindow() override {}
   void hideWindow(std::string_view) override {}
@@ -182,6 +186,15 @@ TEST_F(ApiServer, ASilentWindowMeansUnavailableAfterFiveSeconds) {
   // A late answer for that request finds no one waiting and changes nothing.
   api->relay().reply(1, {200, "{}"});
   api->relay().reply(99, {200, "{}"});
+}
+
+TEST_F(ApiServer, AWindowWithoutAPageToTakeTheRequestMeansUnavailableAtOnce) {
+  window.pageReady = false;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(exchange(port, {request("GET /v1/timer HTTP/1.1")}),
+            response(503, "Service Unavailable",
+                     R"({"error":"unavailable","message":"Ombravel can't answer right now. Try again in a moment."})"));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "without the five seconds' wait";
 }
 
 TEST_F(ApiServer, ServesThirtyTwoConnectionsAtOnceAndClosesTheRest) {

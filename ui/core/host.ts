@@ -185,7 +185,8 @@ export const hostEventNames = /* @__PURE__ */ namesOf<HostEvents>({
 
 interface Bridge {
   label: WindowLabel;
-  emit?: (event: string, payload: unknown) => void;
+  /** Hands a host event to its listeners; false when the page has none for it. */
+  emit?: (event: string, payload: unknown) => boolean;
 }
 
 interface MessageHandler {
@@ -249,14 +250,16 @@ export async function invoke<C extends keyof HostCommands>(
 type Listener = (payload: unknown) => void;
 const listeners = new Map<string, Set<Listener>>();
 
-function deliver(event: string, payload: unknown): void {
-  for (const listener of [...(listeners.get(event) ?? [])]) {
+function deliver(event: string, payload: unknown): boolean {
+  const found = [...(listeners.get(event) ?? [])];
+  for (const listener of found) {
     try {
       listener(payload);
     } catch (failure) {
       console.error(`Listener for ${event} failed`, failure);
     }
   }
+  return found.length > 0;
 }
 
 /** Listens to a host event; returns the function that stops listening. */

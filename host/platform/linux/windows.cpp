@@ -171,6 +171,12 @@ std::string bridgeScript(const char* label) {
   return "window.__ombravel = { label: " + jsonText(Json(label)) + " };";
 }
 
+/** The expression that hands the event to the page's listeners; a page not loaded yet has no emit. */
+std::string emitScript(std::string_view event, const Json& payload) {
+  return "window.__ombravel && window.__ombravel.emit && window.__ombravel.emit(" + jsonText(Json(event)) + ", " +
+         jsonText(payload) + ")";
+}
+
 }  // namespace
 
 GtkShell::GtkShell(const CommandRouter& router, WindowOptions options) : router_(router), options_(options) {}
@@ -254,10 +260,30 @@ GtkShell::View* GtkShell::viewNamed(std::string_view label) {
 }
 
 void GtkShell::emit(std::string_view event, const Json& payload, std::string_view onlyWindow) {
-  const std::string script = "window.__ombravel && window.__ombravel.emit && window.__ombravel.emit(" +
-                             jsonText(Json(event)) + ", " + jsonText(payload) + ");";
   // Events may come from any thread; web views are touched on the main thread only.
-  postToMainThread([this, window = std::string(onlyWindow), script] { runScript(window, script); });
+  postToMainThread([this, window = std::string(onlyWindow), script = emitScript(event, payload) + ";"] {
+    runScript(window, script);
+  });
+}
+
+void GtkShell::deliver(std::string_view event, const Json& payload, std::string_view window,
+                       std::function<void(bool received)> received) {
+  // The page's emit answers whether a listener took the event.
+  const std::string script = "!!(" + emitScript(event, payload) + ");";
+  postToMainThread([this, window = std::string(window), script, received = std::move(received)]() mutable {
+    View* view = viewNamed(window);
+    if (!view) return received(false);
+    using Received = std::function<void(bool)>;
+    webkit_web_view_evaluate_javascript(
+        view->webView, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          const std::unique_ptr<Received> told(static_cast<Received*>(data));
+          const GObjectRef<JSCValue> value(
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
+          (*told)(value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get()));
+        },
+        new Received(std::move(received)));
+  });
 }
 
 void GtkShell::runScript(std::string_view onlyWindow, const std::string& script) {

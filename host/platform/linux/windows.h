@@ -2,7 +2,7 @@
 // The two windows and their web views on GTK and WebKitGTK: the interface served from
 // the embedded bundle on the ombravel: scheme, commands in, events out.
 //
-// Threads: made, used and destroyed on the main thread, except emit (any thread). Commands
+// Threads: made, used and destroyed on the main thread, except emit and deliver (any thread). Commands
 // may answer from any thread: the answer is handed to the page on the main thread.
 
 #include <gtk/gtk.h>
@@ -32,6 +32,8 @@ class GtkShell final : public Shell {
   void createWindows();
 
   void emit(std::string_view event, const Json& payload, std::string_view onlyWindow = {}) override;
+  void deliver(std::string_view event, const Json& payload, std::string_view window,
+               std::function<void(bool received)> received) override;
   void showMainWindow() override;
   void hideWindow(std::string_view label) override;
 

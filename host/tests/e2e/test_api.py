@@ -146,6 +146,16 @@ class UnansweredRequestTest(ApiTestCase):
         self.assertEqual(request(self.port, "GET", "/v1/timer", token), (200, {"running": False}))
         self.assertEqual(self.stored_entries(), [])
 
+    def test_a_main_window_whose_page_takes_no_requests_leaves_the_client_with_unavailable_at_once(self):
+        token = self.api_config["token"]
+        self.assertEqual(wait_until(lambda: request(self.port, "GET", "/v1/timer", token)[0] == 200), True)
+        # As before the page has loaded: nothing in it takes the host's events.
+        self.driver.run_async("delete window.__ombravel.emit; return true;")
+        began = time.monotonic()
+        answer = request(self.port, "POST", "/v1/timer/start", token, {"client": "Acme", "project": "Website"})
+        self.assertEqual(answer, (503, UNAVAILABLE))
+        self.assertLess(time.monotonic() - began, 2.5, "without the five seconds' wait")
+
 
 class TimerCommandTest(ApiTestCase):
     api_config = {"enabled": True, "token": "cd" * 32}
