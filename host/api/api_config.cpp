@@ -13,6 +13,12 @@ using OrderedJson = nlohmann::ordered_json;
 
 std::filesystem::path configPath(const std::filesystem::path& dataDir) { return dataDir / "api.json"; }
 
+/** The port as written when it is a whole number up to 65535; else 0, which is refused like any below 1024. */
+std::uint16_t writtenPort(const nlohmann::json& port) {
+  if (!port.is_number_unsigned() || port.get<std::uint64_t>() > 65535) return 0;
+  return static_cast<std::uint16_t>(port.get<std::uint64_t>());
+}
+
 }  // namespace
 
 ApiConfig readApiConfig(std::string_view text) {
@@ -22,11 +28,8 @@ ApiConfig readApiConfig(std::string_view text) {
   const auto port = json.find("port");
   const auto token = json.find("token");
   if (enabled == json.end() || port == json.end() || token == json.end()) return {};
-  if (!enabled->is_boolean() || !port->is_number_unsigned() || port->get<std::uint64_t>() > 65535 ||
-      !token->is_string()) {
-    return {};
-  }
-  return {enabled->get<bool>(), static_cast<std::uint16_t>(port->get<std::uint64_t>()), token->get<std::string>()};
+  if (!enabled->is_boolean() || !token->is_string()) return {};
+  return {enabled->get<bool>(), writtenPort(*port), token->get<std::string>()};
 }
 
 std::string apiConfigText(const ApiConfig& config) {

@@ -17,13 +17,16 @@ inline constexpr std::string_view kChoosePort = "Choose a port between 1024 and 
 
 struct ApiConfig {
   bool enabled = false;
-  std::uint16_t port = kDefaultPort;
+  std::uint16_t port = kDefaultPort;  // below 1024 only as written by hand: never listened on
   std::string token;  // 64 lower-case hexadecimal digits; empty until first needed
 
   bool operator==(const ApiConfig&) const = default;
 };
 
-/** The settings in the text, or the defaults when it is not JSON or lacks a key. */
+/**
+ * The settings in the text, or the defaults when it is not JSON or lacks a key. A port that
+ * is no whole number from 0 to 65535 reads as 0; ports below 1024 are kept, to be refused.
+ */
 ApiConfig readApiConfig(std::string_view text);
 /** Pretty JSON with two-space indentation, keys in the order enabled, port, token. */
 std::string apiConfigText(const ApiConfig& config);

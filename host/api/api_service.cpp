@@ -92,6 +92,10 @@ void ApiService::restartListener() {
   };
   setError(std::nullopt);
   if (!enabled) return;
+  if (port < kLowestPort) {  // written into api.json by hand
+    setError(std::string(kChoosePort));
+    return;
+  }
   auto listening = platform::TcpListener::listenOnLoopback(port, kBacklog);
   if (!listening.listener) {
     const std::string number = std::to_string(port);

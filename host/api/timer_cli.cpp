@@ -160,6 +160,10 @@ int runTimerCommand(const std::vector<std::string>& words) {
   if (!config.enabled) {
     return print(failure(kApiOff, "Ombravel's local API is off. Switch on \"Allow other apps\" in Ombravel's Settings."));
   }
+  if (config.port < kLowestPort) {
+    return print(failure(kApiOff, "Ombravel's local API is off: the port in api.json isn't between 1024 and 65535. "
+                                  "Choose another in Ombravel's Settings."));
+  }
   const std::string where = "127.0.0.1:" + std::to_string(config.port);
   auto connection = platform::connectToLoopback(config.port, kConnectTime);
   if (!connection.ok()) {

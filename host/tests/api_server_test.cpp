@@ -282,6 +282,20 @@ TEST_F(ApiServer, ARequestBeingReadWhenTheTokenChangesKeepsTheOldToken) {
   EXPECT_TRUE(exchange(port, {whole}).starts_with("HTTP/1.1 401 Unauthorized\r\n"));
 }
 
+TEST_F(ApiServer, APortBelow1024WrittenByHandKeepsTheApiOffAndSaysWhy) {
+  const auto folder = root / "by-hand";
+  std::filesystem::create_directories(folder);
+  for (const char* port : {"80", "0", "70000", "\"47821\""}) {
+    tests::writeText(folder / "api.json", std::string(R"({"enabled":true,"token":"ab","port":)") + port + "}");
+    ApiService handWritten(folder, window);
+    handWritten.restartListener();
+    const Json info = handWritten.info();
+    EXPECT_TRUE(info["enabled"].get<bool>()) << port;
+    EXPECT_FALSE(info["listening"].get<bool>()) << port;
+    EXPECT_EQ(info["error"], "Choose a port between 1024 and 65535.") << port;
+  }
+}
+
 TEST_F(ApiServer, SettingsChangesKeepTheirRules) {
   const auto low = api->configure(true, 1023);
   ASSERT_FALSE(low.ok());

@@ -125,6 +125,18 @@ class SettingsAndEndpointsTest(ApiTestCase):
         self.assertIn(f"Address http://127.0.0.1:{self.port} Copy Port {self.port} is in use by another program.", shown)
 
 
+class HandWrittenPortTest(ApiTestCase):
+    api_config = {"enabled": True, "token": "ab" * 32, "port": 80}
+
+    def test_a_port_below_1024_in_the_file_keeps_the_api_off_and_the_section_says_why(self):
+        self.driver.run_async(OPEN_SETTINGS)
+        shown = wait_until(lambda: "Address" in (self.driver.run_async(SECTION_TEXT) or "") and
+                           self.driver.run_async(SECTION_TEXT))
+        self.assertIn("Address http://127.0.0.1:80 Copy Choose a port between 1024 and 65535.", shown)
+        with self.assertRaises(ConnectionRefusedError):
+            socket.create_connection(("127.0.0.1", 80), timeout=2).close()
+
+
 class UnansweredRequestTest(ApiTestCase):
     api_config = {"enabled": True, "token": "ab" * 32}
 
@@ -200,3 +212,9 @@ class TimerCommandTest(ApiTestCase):
         missing = self.timer()
         self.assertEqual((missing.returncode, missing.stderr), (
             2, f"Ombravel isn't running: nothing answers at 127.0.0.1:{nobody}.\n"))
+
+        self.write_api_config(True, token="cd" * 32, port=80)
+        low = self.timer()
+        self.assertEqual((low.returncode, low.stderr), (
+            3, "Ombravel's local API is off: the port in api.json isn't between 1024 and 65535. "
+               "Choose another in Ombravel's Settings.\n"))
