@@ -169,6 +169,15 @@ int runTimerCommand(const std::vector<std::string>& words) {
   if (!connection.ok()) {
     return print(failure(kNotRunning, "Ombravel isn't running: nothing answers at " + where + "."));
   }
+  // Any user may listen on a free port: the token goes only to a program of this user.
+  const auto own = platform::listenerIsOwn(config.port);
+  if (!own.ok()) {
+    return print(failure(kNotRunning, "Couldn't tell whose program listens at " + where + " (" + own.error() +
+                                          "), so the token was not sent."));
+  }
+  if (!own.value()) {
+    return print(failure(kNotRunning, "Another user's program listens at " + where + ", so the token was not sent."));
+  }
   if (!connection.value()->sendAll(timerRequest(command, config), kAnswerTime).ok()) {
     return print(failure(kNotRunning, "Ombravel closed the connection at " + where + "."));
   }

@@ -2,6 +2,7 @@
 // TCP on the loopback interface (127.0.0.1) with blocking sockets and time limits, for the
 // local API's listener and its command-line client. A socket is used by one thread at a
 // time, except shutDown, which any thread may call to wake a blocked receive or accept.
+// listenerIsOwn is safe from any thread.
 
 #include <chrono>
 #include <cstdint>
@@ -52,5 +53,11 @@ struct Listening {
 
 /** Connects to 127.0.0.1 at the port, waiting at most `limit`. */
 Result<std::unique_ptr<TcpConnection>> connectToLoopback(std::uint16_t port, Milliseconds limit);
+
+/**
+ * Whether what listens where a connection to 127.0.0.1 at the port arrives belongs to this
+ * user alone, as the system's socket tables tell; fails when they can't be read.
+ */
+Result<bool> listenerIsOwn(std::uint16_t port);
 
 }  // namespace ombravel::platform

@@ -3,10 +3,13 @@ and used through the program's own 'timer' command."""
 
 import http.client
 import json
+import os
 import socket
 import subprocess
+import sys
 import threading
 import time
+import unittest
 
 from harness import BINARY, ProgramTestCase, WebDriverSession, free_port, wait_until
 
@@ -30,6 +33,27 @@ REVEALED_TOKEN = ("[...document.querySelectorAll('dialog button')].find((b) => b
                   "return document.querySelector('dialog .token').textContent;")
 
 UNAVAILABLE = {"error": "unavailable", "message": "Ombravel can't answer right now. Try again in a moment."}
+
+# Listens at the port like the program would, answers one request as it would when no timer
+# runs, and prints what it received.
+SQUATTER = r"""
+import socket, sys
+with socket.socket() as server:
+    server.bind(("127.0.0.1", int(sys.argv[1])))
+    server.listen()
+    print("listening", flush=True)
+    connection, _ = server.accept()
+    connection.settimeout(10)
+    received = b""
+    try:
+        while b"\r\n\r\n" not in received and (chunk := connection.recv(65536)):
+            received += chunk
+        connection.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: 17\r\nConnection: close\r\n\r\n{"running":false}')
+    except OSError:
+        pass
+    connection.close()
+    print(repr(received), flush=True)
+"""
 
 
 def request(port, method, path, token, body=None):
@@ -218,3 +242,21 @@ class TimerCommandTest(ApiTestCase):
         self.assertEqual((low.returncode, low.stderr), (
             3, "Ombravel's local API is off: the port in api.json isn't between 1024 and 65535. "
                "Choose another in Ombravel's Settings.\n"))
+
+
+@unittest.skipUnless(os.geteuid() == 0, "starting another user's listener needs root")
+class AnotherUsersListenerTest(ProgramTestCase):
+    def test_the_timer_command_sends_its_token_only_to_a_program_of_its_own_user(self):
+        port = free_port()
+        self.data_dir.mkdir(parents=True)
+        (self.data_dir / "api.json").write_text(
+            json.dumps({"enabled": True, "port": port, "token": "cd" * 32}), encoding="utf-8")
+        squatter = subprocess.Popen([sys.executable, "-c", SQUATTER, str(port)], user="nobody",
+                                    stdout=subprocess.PIPE, text=True)
+        self.processes.append(squatter)
+        self.assertEqual(squatter.stdout.readline(), "listening\n")
+        done = subprocess.run([BINARY, "timer"], env=self.env, capture_output=True, text=True, timeout=30)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (
+            2, "", f"Another user's program listens at 127.0.0.1:{port}, so the token was not sent.\n"))
+        received, _ = squatter.communicate(timeout=15)
+        self.assertEqual(received, "b''\n")
