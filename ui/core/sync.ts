@@ -126,8 +126,13 @@ export class StoreSync {
 
   /** Writes the document, merging with another window's writes. Failures are reported, not thrown. */
   save(): Promise<void> {
+    return this.write().catch(() => undefined);
+  }
+
+  /** As `save`, and fails too, with the sentence the failure was reported with. */
+  write(): Promise<void> {
     this.dirty = true;
-    return this.#enqueue(() => this.#push(true)).catch(() => undefined);
+    return this.#enqueue(() => this.#push(true));
   }
 
   /** Writes the document over whatever is stored, without merging. Failures are reported and thrown. */

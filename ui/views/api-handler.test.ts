@@ -5,9 +5,19 @@ import type { ApiRequestEvent } from '../core/host';
 import type { Store } from '../core/store-types';
 import { toStoredText } from '../core/stored-text';
 
-/** The program around the main window: its document file, whose writes wait until released, and the replies it got. */
+/**
+ * The program around the main window: its document file, whose writes wait until released
+ * (or fail with `writeFailure` when it is set), and the replies it got.
+ */
 function installHost(store: Store) {
-  const host = { json: toStoredText(store), rev: 1, commands: [] as string[], replies: [] as unknown[], releaseWrite: () => {} };
+  const host = {
+    json: toStoredText(store),
+    rev: 1,
+    commands: [] as string[],
+    replies: [] as unknown[],
+    releaseWrite: () => {},
+    writeFailure: '',
+  };
   window.__ombravel = { label: 'main' };
   window.webkit = {
     messageHandlers: {
@@ -18,6 +28,7 @@ function installHost(store: Store) {
           if (command === 'load_store') return { rev: host.rev, json: host.json };
           if (command === 'api_reply') return void host.replies.push(args);
           if (command !== 'set_store') throw new Error(`Unknown command ${command}`);
+          if (host.writeFailure) throw new Error(host.writeFailure);
           await new Promise<void>((resolve) => (host.releaseWrite = resolve));
           host.json = args.json;
           return ++host.rev;
@@ -63,16 +74,32 @@ it('answers unavailable until the document is loaded, then from the document', a
   expect(host.commands).not.toContain('set_store');
 });
 
-it('a start is answered before its save is written, and the save follows at once', async () => {
+it('a start is answered once its save is written', async () => {
   const host = installHost(workStore());
   const { ui, registerApiHandler } = await mainWindow();
   await ui.init();
   registerApiHandler();
 
   const id = emit('POST', '/v1/timer/start', '{"client":"Acme","project":"Website"}');
-  expect(host.replies).toEqual([{ id, status: 200, body: expect.stringContaining('"running":true') }]);
   await vi.waitFor(() => expect(host.commands).toContain('set_store'));
+  expect(ui.running?.projectId).toBe('web');
+  expect(host.replies).toEqual([]);
   host.releaseWrite();
-  await vi.waitFor(() => expect(JSON.parse(host.json).entries).toEqual([expect.objectContaining({ projectId: 'web' })]));
-  expect(ui.store.entries[0].end).toBeUndefined();
+  await vi.waitFor(() => expect(host.replies).toEqual([{ id, status: 200, body: expect.stringContaining('"running":true') }]));
+  expect(JSON.parse(host.json).entries).toEqual([expect.objectContaining({ projectId: 'web' })]);
+});
+
+it('a change whose save fails is answered unavailable with the save error, and stays in the window', async () => {
+  const host = installHost(workStore());
+  const { ui, registerApiHandler } = await mainWindow();
+  await ui.init();
+  registerApiHandler();
+  host.writeFailure = 'Read-only file system';
+
+  const id = emit('POST', '/v1/timer/start', '{"client":"Acme","project":"Website"}');
+  const message = "Couldn't save: Read-only file system";
+  await vi.waitFor(() => expect(host.replies).toEqual([{ id, status: 503, body: JSON.stringify({ error: 'unavailable', message }) }]));
+  expect(ui.saveError).toBe(message);
+  expect(ui.running?.projectId).toBe('web');
+  expect(JSON.parse(host.json).entries ?? []).toEqual([]);
 });

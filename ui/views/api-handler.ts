@@ -1,8 +1,8 @@
 // The main window answers the local API from its document. Only the main window registers,
-// so each request is answered once; a change is saved at once, but the reply does not wait
-// for the file to be written.
+// so each request is answered once; a change is saved at once, and its reply waits until the
+// host has written it: a client told the change is made can rely on it being kept.
 
-import { handleApiRequest } from '../core/api/endpoints';
+import { errorReply, handleApiRequest } from '../core/api/endpoints';
 import { listenForApiRequests, unavailableReply } from '../core/api/relay';
 import { ui } from './ui-state.svelte';
 
@@ -11,7 +11,11 @@ export function registerApiHandler(): () => void {
   return listenForApiRequests((request) => {
     if (!ui.ready) return unavailableReply;
     const { reply, changed } = handleApiRequest(ui.store, request, Date.now());
-    if (changed) ui.save(true);
-    return reply;
+    if (!changed) return reply;
+    // A failed save keeps the change in the window, whose save-error alert shows the same sentence.
+    return ui.saveNow().then(
+      () => reply,
+      (failure: unknown) => errorReply(503, 'unavailable', failure instanceof Error ? failure.message : String(failure)),
+    );
   });
 }

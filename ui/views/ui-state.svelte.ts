@@ -215,6 +215,14 @@ export class UiState {
     this.#write(immediate);
   }
 
+  /** As `save(true)`, for a caller that must know: completes once written, fails with the save's sentence. */
+  saveNow(): Promise<void> {
+    this.#changed();
+    this.sync.touch();
+    this.#cancelPendingSave();
+    return this.sync.write();
+  }
+
   /**
    * Saves a new heartbeat once typing pauses. Views show no heartbeat, so they stay as they
    * are, and only the timer's record is written anew.

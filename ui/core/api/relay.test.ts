@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import type { ApiRequestEvent } from '../host';
+import type { ApiReply } from './endpoints';
 import type { ApiHandler } from './relay';
 
 const NOW = Date.parse('2026-03-10T11:00:00Z');
@@ -85,6 +86,25 @@ it('a handler that fails gives the unavailable reply at once', async () => {
   expect(replies).toEqual([
     { id: 7, status: 503, body: '{"error":"unavailable","message":"Ombravel can\'t answer right now. Try again in a moment."}' },
   ]);
+});
+
+it('a promised reply is sent once it settles; a broken promise gives the unavailable reply', async () => {
+  const replies = installHost();
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  let settle = (_reply: ApiReply) => {};
+  await listenWith((event) =>
+    event.id === 1 ? new Promise<ApiReply>((resolve) => (settle = resolve)) : Promise.reject(new Error('broken')),
+  );
+  emit(request({ id: 1 }));
+  emit(request({ id: 2 }));
+  await vi.waitFor(() => expect(replies).toHaveLength(1));
+  settle({ status: 200, body: { running: true } });
+  await vi.waitFor(() =>
+    expect(replies).toEqual([
+      { id: 2, status: 503, body: '{"error":"unavailable","message":"Ombravel can\'t answer right now. Try again in a moment."}' },
+      { id: 1, status: 200, body: '{"running":true}' },
+    ]),
+  );
 });
 
 it('stops answering when told to', async () => {

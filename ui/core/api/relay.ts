@@ -12,8 +12,11 @@ export const unavailableReply: ApiReply = errorReply(
   "Ombravel can't answer right now. Try again in a moment.",
 );
 
-/** Answers one request at once; it must not wait, since the host's wait is short. */
-export type ApiHandler = (request: ApiRequestEvent) => ApiReply;
+/**
+ * Answers one request: at once, or with a promise when the answer must wait for a save.
+ * It acts on the request before it returns, since the host's wait is short.
+ */
+export type ApiHandler = (request: ApiRequestEvent) => ApiReply | Promise<ApiReply>;
 
 /**
  * Answers every request the host relays with the handler; does nothing outside the
@@ -23,19 +26,27 @@ export function listenForApiRequests(handler: ApiHandler): () => void {
   if (!hasHost()) return () => undefined;
   return listen('api-request', (request) => {
     if (Date.now() > request.deadline) return;
-    const { status, body } = answer(handler, request);
-    // The host drops a reply it no longer waits for; there is nothing to do about a failed one.
-    void invoke('api_reply', { id: request.id, status, body }).catch(() => undefined);
+    const reply = answer(handler, request);
+    if (reply instanceof Promise) void reply.then((settled) => send(request.id, settled));
+    else send(request.id, reply);
   });
 }
 
-/** The handler's reply as JSON text; a handler that fails gives the unavailable reply rather than a 5-second wait. */
-function answer(handler: ApiHandler, request: ApiRequestEvent): { status: number; body: string } {
+/** The host drops a reply it no longer waits for; there is nothing to do about a failed one. */
+function send(id: number, reply: ApiReply): void {
+  void invoke('api_reply', { id, status: reply.status, body: JSON.stringify(reply.body) }).catch(() => undefined);
+}
+
+/** The handler's reply; a handler that fails gives the unavailable reply rather than a 5-second wait. */
+function answer(handler: ApiHandler, request: ApiRequestEvent): ApiReply | Promise<ApiReply> {
+  const failed = (failure: unknown) => {
+    console.error('Answering a local API request failed', failure);
+    return unavailableReply;
+  };
   try {
     const reply = handler(request);
-    return { status: reply.status, body: JSON.stringify(reply.body) };
+    return reply instanceof Promise ? reply.catch(failed) : reply;
   } catch (failure) {
-    console.error('Answering a local API request failed', failure);
-    return { status: unavailableReply.status, body: JSON.stringify(unavailableReply.body) };
+    return failed(failure);
   }
 }
