@@ -13,7 +13,7 @@ const sources = readdirSync(hostFolder, { recursive: true, encoding: 'utf8' })
 
 it.each([
   ['commands', /\brouter(?:\.|->)add(?:Deferred|OnWorker)?\(\s*"([a-z][a-z0-9_-]*)"/g, hostCommandNames],
-  ['events', /(?:\.|->)emit\(\s*"([a-z][a-z0-9_-]*)"/g, hostEventNames],
+  ['events', /(?:\.|->)(?:emit|deliver)\(\s*"([a-z][a-z0-9_-]*)"/g, hostEventNames],
 ] as const)('the host and the interface know the same %s', (_, pattern, names: readonly string[]) => {
   const registered = new Set(sources.flatMap((text) => [...text.matchAll(pattern)].map((match) => match[1])));
   expect({
