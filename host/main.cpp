@@ -69,8 +69,10 @@ UpdateSettings updateSettings(bool automation) {
               std::to_string(OMBRAVEL_VERSION_PATCH)};
 }
 
+/** Says why start-up stopped: on standard error, and in a message box once a display is open. */
 int startupFailed(const std::string& error) {
   std::fprintf(stderr, "error while running Ombravel: %s\n", error.c_str());
+  if (gdk_display_get_default()) platform::showStartupFailure(error);
   return 1;
 }
 
@@ -98,9 +100,12 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
     instance = std::move(claimed).value();
   }
 
-  // 2. The data folder, created with its parents.
+  // 2. The data folder, created with its parents, and one program on it: a copy in another
+  //    session or on another computer sharing the folder would overwrite this one's saves.
   auto dataDir = platform::resolveDataFolder();
   if (!dataDir.ok()) return startupFailed(dataDir.error());
+  const auto dataLock = platform::DataFolderLock::take(dataDir.value());
+  if (!dataLock.ok()) return startupFailed(dataLock.error());
 
   // 3. Activity older than the days kept goes first.
   activity::ActivityLog activityLog(dataDir.value() / "Activity");
