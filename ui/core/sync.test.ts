@@ -400,7 +400,7 @@ describe('stored texts from older, newer or damaged files', () => {
 
   it('refuse only a version that is newer', () => {
     expect(read('{"version":2}')).toBe(newer);
-    expect(read('{"version":0,"clients":[{"name":"Acme"}]}')).toContain('"name": "Acme"');
-    expect(read('{"clients":[{"name":"Acme"}]}')).toContain('"name": "Acme"');
+    expect(read('{"version":0,"clients":[{"id":"C","name":"Acme"}]}')).toContain('"name": "Acme"');
+    expect(read('{"clients":[{"id":"C","name":"Acme"}]}')).toContain('"name": "Acme"');
   });
 });
