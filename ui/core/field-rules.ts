@@ -58,10 +58,11 @@ export function isTime(value: unknown): value is number {
 
 export const time: Kind = { is: 'a valid time', valid: isTime };
 
+/** One of two or more values. */
 export function oneOf(...values: readonly (string | number)[]): Kind {
   const quoted = values.map((value) => JSON.stringify(value));
   return {
-    is: quoted.length > 1 ? `${quoted.slice(0, -1).join(', ')} or ${quoted.at(-1)}` : quoted[0],
+    is: `${quoted.slice(0, -1).join(', ')} or ${quoted.at(-1)}`,
     valid: (value) => values.includes(value as string | number),
   };
 }
@@ -118,6 +119,15 @@ export function usable<T extends object>(result: T | Unusable, where: () => stri
   return result;
 }
 
+const ruleLists = new WeakMap<object, [string, Rule][]>();
+
+/** The table's rules as a list, made once per table: a large document lays over tens of thousands of records. */
+function ruleList(rules: Record<string, Rule>): [string, Rule][] {
+  let list = ruleLists.get(rules);
+  if (!list) ruleLists.set(rules, (list = Object.entries(rules)));
+  return list;
+}
+
 /**
  * `defaults` with the loaded fields laid over it, each known field checked by its rule.
  * A field stored as null has no value, like a missing one. Fields no rule names survive
@@ -132,7 +142,7 @@ export function layOver<T extends object>(
   where: () => string,
 ): T | Unusable {
   const result: JsonObject = { ...defaults, ...loaded };
-  for (const [key, rule] of Object.entries<Rule>(rules)) {
+  for (const [key, rule] of ruleList(rules)) {
     const stored = Object.hasOwn(loaded, key);
     const value = stored ? loaded[key] : undefined;
     if (value !== undefined && value !== null) {
@@ -143,8 +153,10 @@ export function layOver<T extends object>(
       found.changed = true;
       if (rule.wrong) return new Unusable(rule.wrong);
     } else {
-      if (stored || Object.hasOwn(defaults, key)) found.changed = true;
       if (rule.missing) return new Unusable(rule.missing);
+      // Nothing to do for a field that is absent and has no default; deleting would slow the record down.
+      if (!stored && !Object.hasOwn(defaults, key)) continue;
+      found.changed = true;
     }
     if (Object.hasOwn(defaults, key)) result[key] = defaults[key as keyof T];
     else delete result[key];

@@ -343,18 +343,28 @@ function records(value: unknown, found: Normalising): JsonObject[] {
 }
 
 /**
- * A stored list of records that carry money or that others refer to: none may be lost,
- * so a list or an element of another type refuses the document. No list is an empty one.
+ * A stored list of records that carry money or that others refer to, each laid over its
+ * defaults. None may be lost: a list or an element of another type, or an unusable record,
+ * refuses the document. No list is an empty one.
  */
-function keptRecords(value: unknown, list: string, kind: string, found: Normalising): JsonObject[] {
+function keptRecords<T extends object>(
+  value: unknown,
+  kind: 'client' | 'project' | 'invoice',
+  nameField: string,
+  defaults: () => Partial<T>,
+  rules: Rules<T>,
+  found: Normalising,
+): T[] {
   if (value === undefined || value === null) {
     found.changed = true;
     return [];
   }
-  if (!Array.isArray(value)) throw new DamagedStoreError(`the ${list} are not a list`);
-  const at = value.findIndex((element) => !isObject(element));
-  if (at >= 0) throw new DamagedStoreError(`${kind} at position ${at + 1} is not an object`);
-  return value as JsonObject[];
+  if (!Array.isArray(value)) throw new DamagedStoreError(`the ${kind}s are not a list`);
+  return value.map((loaded: unknown, index) => {
+    if (!isObject(loaded)) throw new DamagedStoreError(`${kind} at position ${index + 1} is not an object`);
+    const name = () => recordName(kind, loaded, nameField, index);
+    return usable(layOver(defaults(), loaded, rules, found, name), name);
+  });
 }
 
 /** Stored templates completed from Classic; the built-in set when there are none. */
@@ -418,16 +428,22 @@ function normaliseEntry(loaded: JsonObject, position: number, found: Normalising
   return billed || !(entry instanceof Unusable) ? usable(entry, name) : undefined;
 }
 
-/** The entries that can be used; elements that are not records are dropped, but not a whole list of another type. */
+/**
+ * The entries that can be used. Elements that are not records are dropped, but a list of
+ * another type could hide billed entries, so it refuses the document. No list is an empty one.
+ */
 function normaliseEntries(value: unknown, found: Normalising): Entry[] {
-  if (value !== undefined && value !== null && !Array.isArray(value)) throw new DamagedStoreError('the entries are not a list');
+  if (value === undefined || value === null) {
+    found.changed = true;
+    return [];
+  }
+  if (!Array.isArray(value)) throw new DamagedStoreError('the entries are not a list');
   const entries: Entry[] = [];
-  (Array.isArray(value) ? value : []).forEach((loaded, index) => {
+  value.forEach((loaded: unknown, index) => {
     const entry = isObject(loaded) ? normaliseEntry(loaded, index, found) : undefined;
     if (entry) entries.push(entry);
     else found.changed = true;
   });
-  if (!Array.isArray(value)) found.changed = true;
   return entries;
 }
 
@@ -448,18 +464,9 @@ export function normaliseStore(value: unknown, now: number = Date.now(), found: 
   }
   if (value.version !== 1 || Object.keys(value).some((key) => !storeFields.includes(key))) found.changed = true;
 
-  const invoices = keptRecords(value.invoices, 'invoices', 'invoice', found).map((invoice, index) => {
-    const name = () => recordName('invoice', invoice, 'number', index);
-    return usable(layOver(invoiceDefaults(), invoice, invoiceRules, found, name), name);
-  });
-  const clients = keptRecords(value.clients, 'clients', 'client', found).map((client, index) => {
-    const name = () => recordName('client', client, 'name', index);
-    return usable(layOver(clientDefaults(now), client, clientRules, found, name), name);
-  });
-  const projects = keptRecords(value.projects, 'projects', 'project', found).map((project, index) => {
-    const name = () => recordName('project', project, 'name', index);
-    return usable(layOver(projectDefaults(), project, projectRules, found, name), name);
-  });
+  const invoices = keptRecords(value.invoices, 'invoice', 'number', invoiceDefaults, invoiceRules, found);
+  const clients = keptRecords(value.clients, 'client', 'name', () => clientDefaults(now), clientRules, found);
+  const projects = keptRecords(value.projects, 'project', 'name', projectDefaults, projectRules, found);
   const entries = normaliseEntries(value.entries, found);
 
   const normalised: Store = {
