@@ -2,7 +2,7 @@
 // Opening the window over a stored document that holds values no view can show: it ends
 // either on the document without them or on the load-error page, never on "Opening your
 // data…" and never showing NaN.
-import { screen } from '@testing-library/svelte';
+import { fireEvent, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { at, workStore } from '../core/fixtures/work-store';
 import type { Store } from '../core/store-types';
@@ -93,12 +93,18 @@ it.each<[string, (value: Store) => unknown, string]>([
   expect(localStorage.getItem(storageKey)).toBe(storedText);
 });
 
-it('shows the load error when the views fail to draw the document the first time', async () => {
-  vi.doMock('../core/dates', async (original) => ({
-    ...(await original<typeof import('../core/dates')>()),
-    formatTime: () => {
+it('shows the load error when the views fail to draw the document, and draws it on Try Again', async () => {
+  vi.doMock('../core/dates', async (original) => {
+    const dates = await original<typeof import('../core/dates')>();
+    const failOnce = vi.fn(dates.formatTime).mockImplementationOnce(() => {
       throw new RangeError('Invalid time value');
-    },
-  }));
-  expect((await openMainWindow(storedWith(() => {}))).text).toContain("Couldn't open your data: Invalid time value");
+    });
+    return { ...dates, formatTime: failOnce };
+  });
+  const { ui, text } = await openMainWindow(storedWith(() => {}));
+  expect(text).toContain("Couldn't open your data: Invalid time value");
+
+  await fireEvent.click(screen.getByRole('button', { name: 'Try Again' }));
+  await ui.init();
+  expect(document.body.textContent).toContain('Kept work');
 });

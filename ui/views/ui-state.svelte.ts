@@ -7,7 +7,7 @@
 // not). Records change in place, so a view that keeps one in a derived value or a prop
 // shows `ui.snapshot(record)`, a copy made at each version.
 
-import { tick } from 'svelte';
+import { flushSync } from 'svelte';
 import { UserError } from '../core/errors';
 import { invoke, listen, windowLabel, type WindowLabel } from '../core/host';
 import { backfillBillTo } from '../core/invoices/snapshots';
@@ -75,10 +75,6 @@ export class UiState {
   readonly #repairs: readonly StoreRepair[];
   #pendingSave: ReturnType<typeof setTimeout> | undefined;
   #starting: Promise<void> | undefined;
-  /** The views have drawn the loaded document once; a failure of theirs no longer means it can't be opened. */
-  #drawn = false;
-  /** Whether the window follows other windows' saves, backup notices and the clock: set up once, by the first start. */
-  #following = false;
   #toastTimer: ReturnType<typeof setTimeout> | undefined;
   #awayAnswer: Promise<AwayAnswer> | undefined;
   #answersQuit = false;
@@ -140,35 +136,15 @@ export class UiState {
       const repaired = this.#repairs.map((repair) => repair(this.store)).includes(true);
       if (repaired) this.save();
       applyAppearance(this.store.settings.appearance);
+      this.loadError = '';
+      this.ready = true;
+      // The views draw the document now: one they can't draw is one that can't be opened.
+      flushSync();
     } catch (failure) {
-      this.#failToOpen(failure);
+      this.ready = false;
+      this.loadError = failure instanceof UserError ? failure.message : `Couldn't open your data: ${reasonOf(failure)}`;
       return;
     }
-    this.loadError = '';
-    this.ready = true;
-    this.#follow();
-    // The views draw the document now; until they have, their failure is one to open it.
-    await tick();
-    this.#drawn = this.ready;
-  }
-
-  /**
-   * The views failed to draw: during their first drawing of the document that is a failure
-   * to open it, shown on the load-error page. Later failures are not handled here.
-   */
-  failedToDraw(failure: unknown): void {
-    if (this.#drawn) throw failure;
-    this.#failToOpen(failure);
-  }
-
-  #failToOpen(failure: unknown): void {
-    this.ready = false;
-    this.loadError = failure instanceof UserError ? failure.message : `Couldn't open your data: ${reasonOf(failure)}`;
-  }
-
-  #follow(): void {
-    if (this.#following) return;
-    this.#following = true;
     this.#backend.watch(() => void this.reload());
     // Sent to the main window once a day for each reason a daily copy could not be made.
     listen('backup-failed', (text) => this.flash(text));
