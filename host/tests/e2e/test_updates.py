@@ -223,6 +223,12 @@ class UpdatesTest(ProgramTestCase):
         self.assert_quitting_ends_in_time(f"{self.server.address}/manifest.json", ["update_check"], "update_install",
                                           lambda: "/release" in self.server.asked)
 
+    def test_a_build_without_a_feed_leaves_updates_to_the_package_manager(self):
+        # The tests' build has no feed of its own; only the environment gives it one.
+        del self.env["OMBRAVEL_UPDATE_FEED"]
+        driver = self.session()
+        self.assertEqual(driver.run_async("return await call('update_source');"), "system")
+
     def test_a_program_the_user_cannot_replace_is_updated_by_the_package_manager(self):
         self.publish(self.release)
         folder = str(self.program.parent)
