@@ -117,7 +117,10 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   CommandRouter router;
   if (g_getenv("OMBRAVEL_TRACE")) router.enableTrace();
   platform::GtkShell windows(router, {.automation = options.automation});
-  QuitHandshake quit(windows, /*windowCount=*/2, [] { platform::postToMainThread(gtk_main_quit); });
+  // At quit a check or download is cancelled, so the worker it runs on ends in time.
+  Updater updater(updateSettings(options.automation));
+  QuitHandshake quit(windows, /*windowCount=*/2, [&updater] { updater.cancel(); },
+                     [] { platform::postToMainThread(gtk_main_quit); });
 
   // 5. The tray icon and its menu.
   auto tray = platform::Tray::create({
@@ -130,7 +133,6 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   platform::Tray& trayIcon = *tray.value();
   // The services the commands use, then the worker that runs the slow ones: it stops first.
   api::ApiService api(dataDir.value(), windows);
-  Updater updater(updateSettings(options.automation));
   const auto sampler = platform::ActivitySampler::create();
   const auto notifications = platform::Notifications::create([&windows] { windows.showMainWindow(); });
   const auto shortcut = platform::GlobalShortcut::create([&windows] { windows.emit("shortcut-pressed", nullptr, "main"); });
