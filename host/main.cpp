@@ -69,8 +69,10 @@ UpdateSettings updateSettings(bool automation) {
               std::to_string(OMBRAVEL_VERSION_PATCH)};
 }
 
+/** Says why start-up stopped: on standard error, and in a message box once a display is open. */
 int startupFailed(const std::string& error) {
   std::fprintf(stderr, "error while running Ombravel: %s\n", error.c_str());
+  if (gdk_display_get_default()) platform::showStartupFailure(error);
   return 1;
 }
 
@@ -98,9 +100,12 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
     instance = std::move(claimed).value();
   }
 
-  // 2. The data folder, created with its parents.
+  // 2. The data folder, created with its parents, and one program on it: a copy in another
+  //    session or on another computer sharing the folder would overwrite this one's saves.
   auto dataDir = platform::resolveDataFolder();
   if (!dataDir.ok()) return startupFailed(dataDir.error());
+  const auto dataLock = platform::DataFolderLock::take(dataDir.value());
+  if (!dataLock.ok()) return startupFailed(dataLock.error());
 
   // 3. Activity older than the days kept goes first.
   activity::ActivityLog activityLog(dataDir.value() / "Activity");
@@ -112,7 +117,10 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   CommandRouter router;
   if (g_getenv("OMBRAVEL_TRACE")) router.enableTrace();
   platform::GtkShell windows(router, {.automation = options.automation});
-  QuitHandshake quit(windows, /*windowCount=*/2, [] { platform::postToMainThread(gtk_main_quit); });
+  // At quit a check or download is cancelled, so the worker it runs on ends in time.
+  Updater updater(updateSettings(options.automation));
+  QuitHandshake quit(windows, /*windowCount=*/2, [&updater] { updater.cancel(); },
+                     [] { platform::postToMainThread(gtk_main_quit); });
 
   // 5. The tray icon and its menu.
   auto tray = platform::Tray::create({
@@ -125,7 +133,6 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   platform::Tray& trayIcon = *tray.value();
   // The services the commands use, then the worker that runs the slow ones: it stops first.
   api::ApiService api(dataDir.value(), windows);
-  Updater updater(updateSettings(options.automation));
   const auto sampler = platform::ActivitySampler::create();
   const auto notifications = platform::Notifications::create([&windows] { windows.showMainWindow(); });
   const auto shortcut = platform::GlobalShortcut::create([&windows] { windows.emit("shortcut-pressed", nullptr, "main"); });

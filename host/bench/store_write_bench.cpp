@@ -107,7 +107,7 @@ void measure(const fs::path& folder, std::size_t bytes) {
   // The whole command as a window sends it: the short request is decoded, the store text
   // beside it is taken over (copied out of the page's message, as the shell does), then saved.
   NoWindows windows;
-  ombravel::QuitHandshake quit(windows, 2, [] {});
+  ombravel::QuitHandshake quit(windows, 2, [] {}, [] {});
   ombravel::CommandRouter router;
   NoTray tray;
   ombravel::registerHostCommands(router, state, windows, quit, tray);

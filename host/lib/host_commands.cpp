@@ -128,6 +128,9 @@ void registerUpdateCommands(CommandRouter& router, Updater& updater, CommandWork
   router.addOnWorker("update_install", worker, [&updater](const Call&) -> Job {
     return [&updater] { return done(updater.install()); };
   });
+  router.add("update_source", [&updater](const Call&) -> Result<Json> {
+    return Json(updater.updatesItself() ? "feed" : "system");
+  });
   router.add("relaunch", [&quit, &relaunch](const Call&) -> Result<Json> {
     relaunch = true;
     quit.request();

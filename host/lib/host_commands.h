@@ -17,7 +17,8 @@ void registerHostCommands(CommandRouter& router, AppState& state, Shell& shell, 
                           platform::Tray& tray);
 
 /**
- * update_check and update_install (on the worker, since they wait for the network) and
+ * update_check and update_install (on the worker, since they wait for the network),
+ * update_source ("feed", or "system" when the package manager updates this copy) and
  * relaunch, which quits through the handshake and then starts the program again.
  */
 void registerUpdateCommands(CommandRouter& router, Updater& updater, CommandWorker& worker, QuitHandshake& quit,

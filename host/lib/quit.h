@@ -1,6 +1,7 @@
 #pragma once
 // Quitting waits for every window to save: the host asks them with "quit-requested",
 // each answers quit_ready, and the program ends when all have answered or after 3 s.
+// Work that could outlast those 3 s (a transfer on the network) is told to stop at the request.
 // request and windowReady are safe from any thread.
 
 #include <atomic>
@@ -14,8 +15,8 @@ namespace ombravel {
 
 class QuitHandshake {
  public:
-  /** endProgram may be called from the waiting thread. */
-  QuitHandshake(Shell& shell, unsigned windowCount, std::function<void()> endProgram);
+  /** stopWork runs on the requesting thread and must return at once; endProgram may be called from the waiting thread. */
+  QuitHandshake(Shell& shell, unsigned windowCount, std::function<void()> stopWork, std::function<void()> endProgram);
   ~QuitHandshake();
   QuitHandshake(const QuitHandshake&) = delete;
   QuitHandshake& operator=(const QuitHandshake&) = delete;
@@ -28,6 +29,7 @@ class QuitHandshake {
  private:
   Shell& shell_;
   const unsigned windowCount_;
+  std::function<void()> stopWork_;
   std::function<void()> endProgram_;
   std::atomic<unsigned> acks_{0};
   std::mutex mutex_;

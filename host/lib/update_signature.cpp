@@ -76,13 +76,13 @@ std::optional<Signature> readSignature(std::string_view text) {
 
 }  // namespace
 
-Status verifyRelease(ByteView file, std::string_view signatureText, std::string_view publicKeyText) {
-  if (sodium_init() < 0) return Status::failure("the signature check could not start");
+Result<std::string> verifyRelease(ByteView file, std::string_view signatureText, std::string_view publicKeyText) {
+  if (sodium_init() < 0) return Result<std::string>::failure("the signature check could not start");
   const auto key = readPublicKey(publicKeyText);
-  if (!key) return Status::failure("the program's update key is damaged");
+  if (!key) return Result<std::string>::failure("the program's update key is damaged");
   const auto signature = readSignature(signatureText);
-  if (!signature) return Status::failure("the update's signature is damaged");
-  if (signature->id != key->id) return Status::failure("the update was signed with another key");
+  if (!signature) return Result<std::string>::failure("the update's signature is damaged");
+  if (signature->id != key->id) return Result<std::string>::failure("the update was signed with another key");
 
   std::array<std::uint8_t, crypto_generichash_BYTES_MAX> hash{};
   const std::uint8_t* message = file.data();
@@ -93,15 +93,15 @@ Status verifyRelease(ByteView file, std::string_view signatureText, std::string_
     length = hash.size();
   }
   if (crypto_sign_verify_detached(signature->signature.data(), message, length, key->key.data()) != 0) {
-    return Status::failure("the update does not match its signature");
+    return Result<std::string>::failure("the update does not match its signature");
   }
   Bytes signedComment(signature->signature.begin(), signature->signature.end());
   signedComment.insert(signedComment.end(), signature->trustedComment.begin(), signature->trustedComment.end());
   if (crypto_sign_verify_detached(signature->globalSignature.data(), signedComment.data(), signedComment.size(),
                                   key->key.data()) != 0) {
-    return Status::failure("the update's signature comment was changed");
+    return Result<std::string>::failure("the update's signature comment was changed");
   }
-  return success();
+  return signature->trustedComment;
 }
 
 }  // namespace ombravel

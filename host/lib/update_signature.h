@@ -13,8 +13,9 @@ namespace ombravel {
 
 /**
  * Whether `signature` (the text of a .minisig file) signs `file` with `publicKey` (the text of
- * a minisign public key file). The failure says why, in words a person understands.
+ * a minisign public key file); on success, the signed trusted comment. The failure says why,
+ * in words a person understands.
  */
-Status verifyRelease(ByteView file, std::string_view signature, std::string_view publicKey);
+Result<std::string> verifyRelease(ByteView file, std::string_view signature, std::string_view publicKey);
 
 }  // namespace ombravel

@@ -1,9 +1,11 @@
 #include "lib/updates.h"
 
 #include <curl/curl.h>
+#include <elf.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,14 +20,21 @@ namespace {
 
 constexpr std::size_t kLargestManifest = 1024 * 1024;
 constexpr std::size_t kLargestRelease = 512 * 1024 * 1024;
+constexpr std::string_view kQuitting = "Ombravel is quitting";
 
 struct Limits {
   std::size_t bytes;
   long seconds;
 };
 
-/** The body of an https address, within the limits; failures in words (curl's, or the status). */
-Result<std::string> fetch(const std::string& url, const std::string& caFile, Limits limits) {
+/**
+ * The body of an https address, within the limits; failures in words (curl's, or the status).
+ * Setting `cancelled` ends the transfer: curl asks about it at least once a second, also while
+ * a server keeps silent.
+ */
+Result<std::string> fetch(const std::string& url, const std::string& caFile, Limits limits,
+                          const std::atomic<bool>& cancelled) {
+  if (cancelled) return Result<std::string>::failure(std::string(kQuitting));
   struct Body {
     std::string text;
     std::size_t limit;
@@ -50,11 +59,18 @@ Result<std::string> fetch(const std::string& url, const std::string& caFile, Lim
     into->text.append(data, size * count);
     return size * count;
   });
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
+                   +[](void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+                     return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;  // non-zero aborts
+                   });
   const CURLcode result = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(curl);
   if (result == CURLE_WRITE_ERROR) return Result<std::string>::failure("the download is larger than any release");
+  if (result == CURLE_ABORTED_BY_CALLBACK) return Result<std::string>::failure(std::string(kQuitting));
   if (result != CURLE_OK) {
     return Result<std::string>::failure(error[0] ? std::string(error) : std::string(curl_easy_strerror(result)));
   }
@@ -74,6 +90,27 @@ std::vector<long> versionParts(std::string_view version) {
     if (version.front() != '.') return {};
     version.remove_prefix(1);
   }
+}
+
+/** The value of `name:` among the comment's words, which spaces or tabs separate; empty when absent. */
+std::string_view commentValue(std::string_view comment, std::string_view name) {
+  while (!comment.empty()) {
+    const std::size_t end = comment.find_first_of(" \t");
+    const std::string_view word = comment.substr(0, end);
+    if (word.size() > name.size() && word.starts_with(name) && word[name.size()] == ':') return word.substr(name.size() + 1);
+    if (end == std::string_view::npos) break;
+    comment.remove_prefix(end + 1);
+  }
+  return {};
+}
+
+/** A 64-bit ELF executable (position-independent or not), as the program itself is. */
+bool isProgram(ByteView file) {
+  Elf64_Ehdr header;
+  if (file.size() < sizeof header) return false;
+  std::memcpy(&header, file.data(), sizeof header);
+  return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
+         (header.e_type == ET_EXEC || header.e_type == ET_DYN);
 }
 
 }  // namespace
@@ -106,12 +143,33 @@ bool isNewer(std::string_view candidate, std::string_view running) {
   return !next.empty() && !current.empty() && next > current;
 }
 
+std::string releaseFileName(std::string_view version) {
+  return "ombravel-" + std::string(version) + "-" + std::string(kUpdatePlatform);
+}
+
+Status acceptRelease(ByteView file, const Release& release, const UpdateSettings& settings) {
+  const auto comment = verifyRelease(file, release.signature, settings.publicKey);
+  if (!comment.ok()) return Status::failure(comment.error());
+  // The comment is signed too: it stops an older release, or another file, being offered under this version.
+  if (commentValue(comment.value(), "version") != release.version) {
+    return Status::failure("the update's signature does not name version " + release.version);
+  }
+  if (const std::string name = releaseFileName(release.version); commentValue(comment.value(), "file") != name) {
+    return Status::failure("the update's signature does not name the file " + name);
+  }
+  if (!isNewer(release.version, settings.runningVersion)) {
+    return Status::failure("version " + release.version + " is not newer than this copy of Ombravel (" +
+                           settings.runningVersion + ")");
+  }
+  if (file.empty()) return Status::failure("the update is an empty file");
+  if (!isProgram(file)) return Status::failure("the update is not a Linux program");
+  return success();
+}
+
 Result<Json> Updater::check() {
   std::lock_guard lock(mutex_);
-  if (settings_.feed.empty() || settings_.publicKey.empty()) {
-    return Result<Json>::failure("this copy of Ombravel has no update address");
-  }
-  const auto text = fetch(settings_.feed, settings_.caFile, {kLargestManifest, 15});
+  if (!updatesItself()) return Result<Json>::failure("this copy of Ombravel has no update address");
+  const auto text = fetch(settings_.feed, settings_.caFile, {kLargestManifest, 15}, cancelled_);
   if (!text.ok()) return Result<Json>::failure(text.error());
   auto release = readManifest(text.value(), kUpdatePlatform);
   if (!release.ok()) return Result<Json>::failure(release.error());
@@ -131,10 +189,10 @@ Status Updater::install() {
   std::lock_guard lock(mutex_);
   if (!found_) return Status::failure("there is no update to install");
   if (!programWritable()) return Status::failure(std::string(kInstalledBySystem));
-  const auto bytes = fetch(found_->url, settings_.caFile, {kLargestRelease, 600});
+  const auto bytes = fetch(found_->url, settings_.caFile, {kLargestRelease, 600}, cancelled_);
   if (!bytes.ok()) return Status::failure(bytes.error());
   const ByteView file = asBytes(bytes.value());
-  if (Status verified = verifyRelease(file, found_->signature, settings_.publicKey); !verified.ok()) return verified;
+  if (Status accepted = acceptRelease(file, *found_, settings_); !accepted.ok()) return accepted;
   // The new file is complete and flushed before it takes the program's place.
   return platform::writeFileAtomic(settings_.program, file, platform::FileAccess::Executable);
 }

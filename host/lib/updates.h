@@ -5,14 +5,16 @@
 // file, so installing replaces that file atomically, and only when the user may write it.
 //
 // Threads: safe from any thread; check and install wait for the network, so they belong on a
-// worker. Calls are taken one at a time.
+// worker. Calls are taken one at a time, except cancel, which ends the one under way.
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "lib/bytes.h"
 #include "lib/commands.h"
 #include "lib/result.h"
 
@@ -41,6 +43,14 @@ struct Release {
 Result<Release> readManifest(std::string_view text, std::string_view platform);
 /** Whether the dotted version (1.2.3) is newer than the running one; unreadable versions are never newer. */
 bool isNewer(std::string_view candidate, std::string_view running);
+/** The name a release's file is signed under: ombravel-<version>-linux-x86_64. */
+std::string releaseFileName(std::string_view version);
+/**
+ * Whether a downloaded file may replace the program: signed with the key, its trusted comment
+ * naming this release ("version:<version> file:<releaseFileName>"), newer than the running
+ * version, and a program. The failure says which of these it is not.
+ */
+Status acceptRelease(ByteView file, const Release& release, const UpdateSettings& settings);
 
 class Updater {
  public:
@@ -50,6 +60,10 @@ class Updater {
   Result<Json> check();
   /** Downloads the release found by the last check, verifies it and replaces the program file. */
   Status install();
+  /** The program is quitting: the transfer under way ends within a second and no other starts. */
+  void cancel() { cancelled_ = true; }
+  /** False for a build without a feed or key: the system's package manager updates it. */
+  bool updatesItself() const { return !settings_.feed.empty() && !settings_.publicKey.empty(); }
 
  private:
   bool programWritable() const;
@@ -57,6 +71,7 @@ class Updater {
   const UpdateSettings settings_;
   std::mutex mutex_;
   std::optional<Release> found_;
+  std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace ombravel

@@ -1,8 +1,17 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sodium.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
+#include "lib/host_commands.h"
 #include "lib/update_signature.h"
 #include "lib/updates.h"
 
@@ -88,11 +97,142 @@ TEST(ReleaseSignature, AcceptsOnlyTheReleaseSignedWithTheProgramsKey) {
       {"damaged key", release, prehashed, "untrusted comment: x\nRWQ!\n", "the program's update key is damaged"},
   };
   for (const auto& [name, file, signature, publicKey, failure] : cases) {
-    const Status verified = verifyRelease(asBytes(file), signature, publicKey);
+    const auto verified = verifyRelease(asBytes(file), signature, publicKey);
     EXPECT_EQ(verified.ok(), failure == nullptr) << name << ": " << verified.error();
     if (failure) {
       EXPECT_EQ(verified.error(), failure) << name;
     }
+  }
+}
+
+/** This test's own executable: a real program file to offer as a release. */
+std::string aProgram() {
+  std::ifstream file("/proc/self/exe", std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST(ReleaseAcceptance, TheSignedCommentMustNameANewerReleaseOfAProgram) {
+  const ReleaseKey key, otherKey;
+  const std::string program = aProgram();
+  const std::string named = "version:0.19.0 file:ombravel-0.19.0-linux-x86_64";
+  const UpdateSettings settings{"https://x/manifest.json", key.publicKeyFile(), "", "/nowhere/ombravel", "0.18.1"};
+
+  const struct {
+    const char* name;
+    std::string file;
+    std::string comment;
+    const ReleaseKey& signer;
+    const char* announced;  // the manifest's version
+    const char* failure;    // null when it may be installed
+  } cases[] = {
+      {"the release it names", program, named, key, "0.19.0", nullptr},
+      {"among other words, tab-separated", program, "timestamp:1\tversion:0.19.0\tfile:ombravel-0.19.0-linux-x86_64",
+       key, "0.19.0", nullptr},
+      {"an older release announced as newer", program, "version:0.1.0 file:ombravel-0.1.0-linux-x86_64", key, "99.0.0",
+       "the update's signature does not name version 99.0.0"},
+      {"a comment without a version", program, "timestamp:1\tfile:ombravel\thashed", key, "0.19.0",
+       "the update's signature does not name version 0.19.0"},
+      {"a version that only begins alike", program, "version:0.19.0.1 file:ombravel-0.19.0-linux-x86_64", key, "0.19.0",
+       "the update's signature does not name version 0.19.0"},
+      {"another computer's file", program, "version:0.19.0 file:ombravel-0.19.0-linux-aarch64", key, "0.19.0",
+       "the update's signature does not name the file ombravel-0.19.0-linux-x86_64"},
+      {"the running version again", program, "version:0.18.1 file:ombravel-0.18.1-linux-x86_64", key, "0.18.1",
+       "version 0.18.1 is not newer than this copy of Ombravel (0.18.1)"},
+      {"an older version", program, "version:0.18.0 file:ombravel-0.18.0-linux-x86_64", key, "0.18.0",
+       "version 0.18.0 is not newer than this copy of Ombravel (0.18.1)"},
+      {"an empty file", "", named, key, "0.19.0", "the update is an empty file"},
+      {"a script", "#!/bin/sh\nrm -rf ~\n", named, key, "0.19.0", "the update is not a Linux program"},
+      {"only the start of a program", program.substr(0, 16), named, key, "0.19.0", "the update is not a Linux program"},
+      {"another key", program, named, otherKey, "0.19.0", "the update was signed with another key"},
+  };
+  for (const auto& [name, file, comment, signer, announced, failure] : cases) {
+    const Release release{announced, "", "https://x/release", signer.signatureFile(file, true, comment)};
+    const Status accepted = acceptRelease(asBytes(file), release, settings);
+    EXPECT_EQ(accepted.ok(), failure == nullptr) << name << ": " << accepted.error();
+    if (failure) {
+      EXPECT_EQ(accepted.error(), failure) << name;
+    }
+  }
+}
+
+/** A server on 127.0.0.1 that takes connections and never says a word. */
+class SilentServer {
+ public:
+  SilentServer() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    EXPECT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(::listen(socket_, 8), 0);
+    EXPECT_EQ(::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    port = ntohs(address.sin_port);
+  }
+  ~SilentServer() {
+    if (client_ >= 0) ::close(client_);
+    ::close(socket_);
+  }
+
+  /** Waits until someone has connected. */
+  void acceptOne() { client_ = ::accept(socket_, nullptr, nullptr); }
+
+  int port = 0;
+
+ private:
+  int socket_;
+  int client_ = -1;
+};
+
+TEST(UpdateCancel, QuittingEndsACheckThatWaitsForASilentServer) {
+  using std::chrono::steady_clock;
+  const ReleaseKey key;
+  SilentServer server;
+  Updater updater({"https://127.0.0.1:" + std::to_string(server.port) + "/manifest.json", key.publicKeyFile(), "",
+                   "/nowhere/ombravel", "0.18.1"});
+  std::optional<Result<Json>> checked;
+  std::thread worker([&] { checked.emplace(updater.check()); });
+  server.acceptOne();
+  const auto cancelled = steady_clock::now();
+  updater.cancel();
+  worker.join();
+  // Quitting gives the program 3 seconds in all; the server would have been waited for 15.
+  EXPECT_LT(steady_clock::now() - cancelled, std::chrono::seconds(3));
+  ASSERT_FALSE(checked->ok());
+  EXPECT_EQ(checked->error(), "Ombravel is quitting");
+  // Nothing starts afterwards.
+  const auto again = updater.check();
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error(), "Ombravel is quitting");
+}
+
+/** Takes events and window calls without any windows. */
+struct NoWindows final : Shell {
+  void emit(std::string_view, const Json&, std::string_view) override {}
+  void showMainWindow() override {}
+  void hideWindow(std::string_view) override {}
+};
+
+TEST(UpdateSource, ABuildWithoutFeedOrKeyIsUpdatedByThePackageManager) {
+  const ReleaseKey key;
+  const struct {
+    const char* feed;
+    std::string publicKey;
+    const char* source;
+  } cases[] = {{"https://x/manifest.json", key.publicKeyFile(), "feed"},
+               {"", key.publicKeyFile(), "system"},
+               {"https://x/manifest.json", "", "system"},
+               {"", "", "system"}};
+  for (const auto& [feed, publicKey, source] : cases) {
+    Updater updater({feed, publicKey, "", "/nowhere/ombravel", "0.18.1"});
+    CommandRouter router;
+    CommandWorker worker;
+    NoWindows windows;
+    QuitHandshake quit(windows, 2, [] {}, [] {});
+    std::atomic<bool> relaunch{false};
+    registerUpdateCommands(router, updater, worker, quit, relaunch);
+    const auto answer = router.dispatch("main", R"({"command":"update_source","args":{}})");
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(answer.value(), Json(source)) << feed << " / " << publicKey;
   }
 }
 

@@ -201,7 +201,7 @@ describe('readBackup', () => {
   });
 
   it.each([
-    { status: 'void', wasIssued: undefined, expected: { status: 'draft', wasIssued: false } },
+    { status: undefined, wasIssued: undefined, expected: { status: 'draft', wasIssued: false } },
     { status: 'sent', wasIssued: undefined, expected: { status: 'sent', wasIssued: true } },
     { status: 'paid', wasIssued: undefined, expected: { status: 'paid', wasIssued: true } },
     { status: 'draft', wasIssued: true, expected: { status: 'draft', wasIssued: true } },
@@ -211,15 +211,23 @@ describe('readBackup', () => {
     expect(store.invoices[0]).toMatchObject(expected);
   });
 
-  it('gives fields a backup leaves out their defaults, and fields of the wrong type too', () => {
+  it('gives fields a backup leaves out their defaults, and fields of the wrong type that carry no amount too', () => {
     const backup = handMade({
-      profile: { name: 'Me', nextInvoiceNumber: 'seven' },
-      templates: [{ id: 'T', name: 'Plain' }],
-      clients: [{ name: 'Acme', hourlyRateCents: '120', projects: [{ name: 'Site', isArchived: 'no', entries: [{ start: '2025-12-01T09:00:00Z', end: '2025-12-01T10:00:00Z', billedRateCents: 100 }] }] }],
-      invoices: [{ number: 'INV-2025-004', client: 'Acme', status: 'sent', issueDate: '2026-01-01T00:00:00Z', dueDate: '2026-01-02T00:00:00Z', periodStart: '2025-12-01T00:00:00Z', periodEnd: '2026-01-01T00:00:00Z', billTo: { name: 'Acme', address: 'Road 1' } }],
+      profile: { name: 'Me', nextInvoiceNumber: 'seven', invoicePrefix: {}, roundingMinutes: -5, paperSize: 'banana' },
+      templates: [{ id: 'T', name: 'Plain', title: [] }],
+      clients: [{ name: 'Acme', projects: [{ name: 'Site', isArchived: 'no', entries: [{ start: '2025-12-01T09:00:00Z', end: '2025-12-01T10:00:00Z', billedRateCents: 100 }] }] }],
+      invoices: [
+        {
+          number: 'INV-2025-004', client: 'Acme', status: 'sent', issueDate: '2026-01-01T00:00:00Z', dueDate: '2026-01-02T00:00:00Z', periodStart: '2025-12-01T00:00:00Z', periodEnd: '2026-01-01T00:00:00Z',
+          billTo: { name: 'Acme', address: 'Road 1', email: 5 },
+          business: { name: 'Me then', invoicePrefix: {}, roundingMinutes: -5, paperSize: 'banana' },
+          template: { title: [] },
+        },
+      ],
     });
     const { store } = readBackup(backup, now);
-    expect(store.profile).toMatchObject({ name: 'Me', invoicePrefix: 'INV', nextInvoiceNumber: 5 });
+    const profile = defaultStore().profile;
+    expect(store.profile).toEqual({ ...profile, name: 'Me', nextInvoiceNumber: 5 });
     expect(store.templates).toEqual([makeTemplate('T', 'Plain')]);
     expect(store.clients[0]).toMatchObject({ email: '', address: '', currencyCode: 'USD', hourlyRateCents: 0, createdAt: now });
     expect(store.projects[0]).toMatchObject({ colorHex: '#4F7CFF', isArchived: false });
@@ -229,6 +237,8 @@ describe('readBackup', () => {
       taxRateBasisPoints: 0, roundingMinutes: 6, notes: '', showsEntryDetails: true, currencyCode: '', roundsToCurrencyUnit: false,
       roundsHalfCentsExactly: false, extraLines: [], discountKind: 'none', discountValue: 0, reference: '', templateID: '',
       billToSnapshot: { name: 'Acme', address: 'Road 1', email: '', taxID: '' },
+      businessSnapshot: { ...profile, name: 'Me then' },
+      templateSnapshot: makeTemplate('classic', 'Classic'),
     });
     expect(store.invoices[0]).not.toHaveProperty('paidAt');
     // The restored document is written like any other.
@@ -243,6 +253,7 @@ describe('readBackup', () => {
   const withInvoice = (fields: Record<string, unknown>) => handMade({ clients: [{ name: 'Acme' }], invoices: [{ number: 'A-7', client: 'Acme', ...dated, ...fields }] });
   const withEntry = (entry: Record<string, unknown>) => handMade({ clients: [{ name: 'Acme', projects: [{ name: 'Site', entries: [entry] }] }] });
   const notBackup = "This file isn't an Ombravel backup.";
+  const wrongValue = (detail: string) => `This backup has a value Ombravel can't read (${detail}), so nothing was restored.`;
 
   it.each([
     { case: 'text that is not JSON', text: 'hello', message: notBackup },
@@ -262,6 +273,15 @@ describe('readBackup', () => {
     { case: 'a client without a name', text: handMade({ clients: [{ name: ' ' }] }), message: 'This backup is incomplete (a client without a name), so nothing was restored.' },
     { case: 'a project without a name', text: handMade({ clients: [{ name: 'Acme', projects: [{}] }] }), message: 'This backup is incomplete (a project without a name), so nothing was restored.' },
     { case: 'a logo that is not Base64', text: handMade({ logo: 'not base64!' }), message: "This backup is incomplete (a logo Ombravel can't read), so nothing was restored." },
+    { case: 'a client rate that is text', text: handMade({ clients: [{ name: 'Acme', hourlyRateCents: '120' }] }), message: wrongValue('client "Acme": the hourly rate is not a whole number of cents') },
+    { case: 'an extra line price with a fraction', text: withInvoice({ extraLines: [{ description: 'Licence', quantityHundredths: 100, unitPriceCents: 12.5 }] }), message: wrongValue('invoice "A-7", extra line 1: the unit price is not a whole number of cents') },
+    { case: 'a status out of its set', text: withInvoice({ status: 'void' }), message: wrongValue('invoice "A-7": the status is not "draft", "sent" or "paid"') },
+    { case: 'a tax rate that is text', text: withInvoice({ taxRateBasisPoints: '19%' }), message: wrongValue('invoice "A-7": the tax rate is not a whole number of basis points') },
+    {
+      case: 'a billed rate that is text',
+      text: handMade({ clients: [{ name: 'Acme', projects: [{ name: 'Site', entries: [{ start: '2025-12-01T09:00:00.000Z', end: '2025-12-01T10:00:00.000Z', invoiceNumber: 'A-7', billedRateCents: 'ninety' }] }] }], invoices: [{ number: 'A-7', client: 'Acme', ...dated }] }),
+      message: wrongValue('entry starting 2025-12-01T09:00:00.000Z: the billed rate is not a whole number of cents'),
+    },
   ])('refuses $case', ({ text, message }) => {
     expect(() => readBackup(text, now)).toThrow(new BackupError(message));
   });

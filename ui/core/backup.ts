@@ -5,7 +5,7 @@
 // by number.
 
 import { projectRate } from './clients';
-import { defaultStore, newId, normaliseStore } from './store';
+import { DamagedStoreError, defaultStore, newId, normaliseStore } from './store';
 import type { BillTo, Client, Entry, ExtraLine, Invoice, InvoiceStatus, Profile, Project, Store, Template } from './store-types';
 
 /** A backup that cannot be restored; the message is the sentence to show. */
@@ -231,6 +231,14 @@ function flag(value: unknown): boolean | undefined {
   return typeof value === 'boolean' ? value : undefined;
 }
 
+/**
+ * A value that counts in amounts is taken as it is, and the restored document's
+ * normalisation accepts or refuses it: a wrong one must not become a made-up amount.
+ */
+function asGiven<T>(value: unknown): T | undefined {
+  return value === null ? undefined : (value as T | undefined);
+}
+
 /** A required name: a text that is not blank. */
 function name(value: unknown, detail: string): string {
   if (typeof value !== 'string' || value.trim() === '') throw incomplete(detail);
@@ -266,7 +274,7 @@ function readEntry(value: JsonObject, project: Project, reference: number, bille
     start,
     end,
     notes: text(value.notes) ?? '',
-    billedRateCents: integer(value.billedRateCents),
+    billedRateCents: asGiven<number>(value.billedRateCents),
     billedProjectName: text(value.billedProjectName),
   });
   const invoiceNumber = text(value.invoiceNumber);
@@ -293,8 +301,8 @@ function readClient(value: JsonObject, now: number): Client {
     name: name(value.name, 'a client without a name'),
     email: text(value.email) ?? '',
     address: text(value.address) ?? '',
-    currencyCode: text(value.currencyCode) ?? 'USD',
-    hourlyRateCents: integer(value.hourlyRateCents) ?? 0,
+    currencyCode: asGiven<string>(value.currencyCode) ?? 'USD',
+    hourlyRateCents: asGiven<number>(value.hourlyRateCents) ?? 0,
     createdAt: now,
     dueDays: integer(value.dueDays),
     taxBasisPoints: integer(value.taxBasisPoints),
@@ -302,26 +310,13 @@ function readClient(value: JsonObject, now: number): Client {
   });
 }
 
-function readStatus(value: unknown): InvoiceStatus {
-  return value === 'sent' || value === 'paid' ? value : 'draft';
-}
-
-function readDiscountKind(value: unknown): Invoice['discountKind'] {
-  return value === 'percent' || value === 'amount' ? value : 'none';
-}
-
-function readBillTo(value: unknown): BillTo | undefined {
-  if (!isObject(value)) return undefined;
-  return { ...value, name: text(value.name) ?? '', address: text(value.address) ?? '', email: text(value.email) ?? '', taxID: text(value.taxID) ?? '' };
-}
-
 function readExtraLines(value: unknown): ExtraLine[] {
   return objects(value).map((line) => ({
     ...line,
     id: newId(),
     description: text(line.description) ?? '',
-    quantityHundredths: integer(line.quantityHundredths) ?? 100,
-    unitPriceCents: integer(line.unitPriceCents) ?? 0,
+    quantityHundredths: asGiven<number>(line.quantityHundredths) ?? 100,
+    unitPriceCents: asGiven<number>(line.unitPriceCents) ?? 0,
   }));
 }
 
@@ -345,7 +340,7 @@ function readInvoice(value: JsonObject, client: Client): Invoice {
   const dueDate = required(value.dueDate, 'a due date');
   const periodStart = required(value.periodStart, 'a period');
   const periodEnd = required(value.periodEnd, 'a period');
-  const status = readStatus(value.status);
+  const status = asGiven<InvoiceStatus>(value.status) ?? 'draft';
   return present({
     id: newId(),
     number,
@@ -354,24 +349,25 @@ function readInvoice(value: JsonObject, client: Client): Invoice {
     dueDate,
     periodStart,
     periodEnd,
-    taxRateBasisPoints: integer(value.taxRateBasisPoints) ?? 0,
+    taxRateBasisPoints: asGiven<number>(value.taxRateBasisPoints) ?? 0,
     status,
-    roundingMinutes: integer(value.roundingMinutes) ?? 6,
+    roundingMinutes: asGiven<number>(value.roundingMinutes) ?? 6,
     notes: text(value.notes) ?? '',
     showsEntryDetails: flag(value.showsEntryDetails) ?? true,
-    currencyCode: text(value.currencyCode) ?? '',
-    roundsToCurrencyUnit: flag(value.roundsToCurrencyUnit) ?? false,
-    roundsHalfCentsExactly: flag(value.roundsHalfCentsExactly) ?? false,
+    currencyCode: asGiven<string>(value.currencyCode) ?? '',
+    roundsToCurrencyUnit: asGiven<boolean>(value.roundsToCurrencyUnit) ?? false,
+    roundsHalfCentsExactly: asGiven<boolean>(value.roundsHalfCentsExactly) ?? false,
     wasIssued: flag(value.wasIssued) ?? status !== 'draft',
     extraLines: readExtraLines(value.extraLines),
-    discountKind: readDiscountKind(value.discountKind),
-    discountValue: integer(value.discountValue) ?? 0,
+    discountKind: asGiven<Invoice['discountKind']>(value.discountKind) ?? 'none',
+    discountValue: asGiven<number>(value.discountValue) ?? 0,
     reference: text(value.reference) ?? '',
     templateID: text(value.templateID) ?? '',
     paidAt: time(value.paidAt),
-    businessSnapshot: isObject(value.business) ? (value.business as unknown as Profile) : undefined,
-    billToSnapshot: readBillTo(value.billTo),
-    templateSnapshot: isObject(value.template) ? (value.template as unknown as Template) : undefined,
+    // Copies of the business, the client block and the template, checked field by field with the rest.
+    businessSnapshot: asGiven<Profile>(value.business),
+    billToSnapshot: asGiven<BillTo>(value.billTo),
+    templateSnapshot: asGiven<Template>(value.template),
   });
 }
 
@@ -404,10 +400,6 @@ export function readBackup(backupText: string, now: number): RestoredBackup {
   const reference = time(backup.exportedAt) ?? now;
 
   const store = defaultStore();
-  // Templates laid over Classic, the profile over the default one, and its numbers repaired, as on every load.
-  const loaded = normaliseStore({ profile: backup.profile, templates: backup.templates, invoices: backup.invoices }, now);
-  store.profile = loaded.profile;
-  store.templates = loaded.templates;
 
   const billed: Billed[] = [];
   const byPosition: Client[] = [];
@@ -448,5 +440,19 @@ export function readBackup(backupText: string, now: number): RestoredBackup {
       unlinked++;
     }
   }
-  return { store, ...(logo === undefined ? {} : { logo }), unlinked, invoiceCount: byNumber.size };
+  const restored = normalised({ ...store, profile: backup.profile, templates: backup.templates }, now);
+  return { store: restored, ...(logo === undefined ? {} : { logo }), unlinked, invoiceCount: byNumber.size };
+}
+
+/**
+ * The restored document normalised as every loaded one: the profile laid over the default
+ * one, templates over Classic, the invoices' copies of them too, and no amount made up.
+ */
+function normalised(restored: JsonObject, now: number): Store {
+  try {
+    return normaliseStore(restored, now);
+  } catch (failure) {
+    if (!(failure instanceof DamagedStoreError)) throw failure;
+    throw new BackupError(`This backup has a value Ombravel can't read (${failure.detail}), so nothing was restored.`);
+  }
 }

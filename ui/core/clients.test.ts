@@ -4,6 +4,7 @@ import {
   checkClientForm,
   clientForm,
   currencyChoices,
+  currencyLabeller,
   defaultTermsText,
   deleteClient,
   deleteOrArchiveProject,
@@ -133,6 +134,17 @@ describe('currencyChoices', () => {
       throw new RangeError('unsupported');
     });
     expect(currencyChoices()).toEqual(['USD', 'EUR', 'GBP']);
+  });
+});
+
+describe('currencyLabeller', () => {
+  it.each([
+    ['a known code with its name', 'EUR', 'EUR — Euro'],
+    ['a well-formed code without a name alone', 'XYZ', 'XYZ'],
+    ['a code Intl rejects alone', 'XYZ1', 'XYZ1'],
+    ['an empty code alone', '', ''],
+  ])('shows %s', (_, code, label) => {
+    expect(currencyLabeller('en-US')(code)).toBe(label);
   });
 });
 

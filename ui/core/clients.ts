@@ -2,7 +2,7 @@
 // the client dialog. Operations change the document in place; the caller saves it.
 
 import { UserError } from './errors';
-import { defaultCurrency, regionOfLocale } from './locale';
+import { defaultCurrency, regionOfLocale, usableLocale, userLocale } from './locale';
 import { formatBasisPoints, formatCents, normaliseDigits, parseMoney, parsePercent } from './money';
 import { newId } from './store';
 import type { Client, Entry, Profile, Project, Store } from './store-types';
@@ -63,6 +63,22 @@ export function currencyChoices(current?: string): string[] {
     codes = ['USD', 'EUR', 'GBP'];
   }
   return current === undefined || codes.includes(current) ? codes : [...codes, current].sort();
+}
+
+/**
+ * The texts of the currency list in the locale ("EUR — Euro"). A stored code Intl has no
+ * name for, or rejects outright ("XYZ1" throws), shows as it is, so the dialog still opens.
+ */
+export function currencyLabeller(locale = userLocale()): (code: string) => string {
+  const names = new Intl.DisplayNames(usableLocale(locale), { type: 'currency', fallback: 'none' });
+  return (code) => {
+    try {
+      const name = names.of(code);
+      return name ? `${code} — ${name}` : code;
+    } catch {
+      return code;
+    }
+  };
 }
 
 /** The texts and switches of the client dialog. */

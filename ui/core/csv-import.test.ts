@@ -35,7 +35,9 @@ describe('export and import', () => {
     );
     store.entries[0].invoiceId = 'inv';
     store.entries[0].billedRateCents = 9000;
-    store.invoices = normaliseStore({ invoices: [{ id: 'inv', number: 'INV-1', clientId: 'acme' }] }).invoices;
+    store.invoices = normaliseStore({
+      invoices: [{ id: 'inv', number: 'INV-1', clientId: 'acme', issueDate: 0, dueDate: 0, periodStart: 0, periodEnd: 0 }],
+    }).invoices;
     return { store, bytes: csvBytes(timesheetCsv(store, store.entries)) };
   }
 

@@ -71,9 +71,14 @@ export interface HostCommands {
   update_check: { args: Record<string, never>; result: { version: string; notes: string; installable: boolean } | null };
   /** Downloads the release the last check found, verifies its signature and replaces the program file. */
   update_install: { args: Record<string, never>; result: null };
+  /** "system" when this copy has no update feed and the system's package manager updates it. */
+  update_source: { args: Record<string, never>; result: UpdateSource };
   /** Quits through the save handshake and starts the program again. */
   relaunch: { args: Record<string, never>; result: null };
 }
+
+/** Where this copy's updates come from: its own signed feed, or the system's package manager. */
+export type UpdateSource = 'feed' | 'system';
 
 /** Milliseconds since the last keyboard or mouse input (null when the desktop cannot tell) and the app in front. */
 export interface ActivitySample {
@@ -170,6 +175,7 @@ export const hostCommandNames = /* @__PURE__ */ namesOf<HostCommands>({
   shortcut_disable: true,
   update_check: true,
   update_install: true,
+  update_source: true,
   relaunch: true,
 });
 

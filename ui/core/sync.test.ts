@@ -184,6 +184,27 @@ describe('saving while another window saves', () => {
     expect(backend.stored().clients.map((c) => c.name)).toEqual(['Acme Ltd', 'Globex', 'Initech']);
   });
 
+  it('reports a stored document it can\'t merge with, and keeps its own changes without writing over it', async () => {
+    const backend = backendWithClients();
+    const { window, sync } = openWindow(backend);
+    await sync.load();
+    const writes = backend.writes.length;
+
+    window.store.clients[0].name = 'Acme Ltd';
+    sync.touch();
+    backend.writeElsewhere((s) => (s.clients[1].hourlyRateCents = 12.5));
+    const damaged = backend.json;
+    await sync.reload();
+    await vi.advanceTimersByTimeAsync(120_000);
+
+    expect(window.error).toBe(
+      'The data file is damaged (client "Globex": the hourly rate is not a whole number of cents). Replace it with a copy from the Backups folder, then try again.',
+    );
+    expect(window.store.clients.map((c) => c.name)).toEqual(['Acme Ltd', 'Globex']);
+    expect(backend.writes).toHaveLength(writes);
+    expect(backend.json).toBe(damaged);
+  });
+
   it('takes the other window\'s document as it is when nothing changed here', async () => {
     const backend = backendWithClients();
     const { window, sync } = openWindow(backend);
@@ -400,7 +421,7 @@ describe('stored texts from older, newer or damaged files', () => {
 
   it('refuse only a version that is newer', () => {
     expect(read('{"version":2}')).toBe(newer);
-    expect(read('{"version":0,"clients":[{"name":"Acme"}]}')).toContain('"name": "Acme"');
-    expect(read('{"clients":[{"name":"Acme"}]}')).toContain('"name": "Acme"');
+    expect(read('{"version":0,"clients":[{"id":"C","name":"Acme"}]}')).toContain('"name": "Acme"');
+    expect(read('{"clients":[{"id":"C","name":"Acme"}]}')).toContain('"name": "Acme"');
   });
 });

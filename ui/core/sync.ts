@@ -2,8 +2,9 @@
 // writes every change back whole with the revision it was based on, merges when
 // another window wrote in between, and retries failed writes.
 
+import { UserError } from './errors';
 import { mergeStores } from './merge';
-import { defaultStore, normaliseStore, normaliseTimer, type Normalising } from './store';
+import { DamagedStoreError, defaultStore, normaliseStore, normaliseTimer, type Normalising } from './store';
 import { staleFailure, type StoreBackend } from './store-backend';
 import type { Store, Timer } from './store-types';
 import { sameValue, timerFieldAt, withTimer } from './stored-text';
@@ -30,7 +31,10 @@ function reasonOf(failure: unknown): string {
   return failure instanceof Error ? failure.message : String(failure);
 }
 
-/** The document a stored text holds; empty text is a first start. `found` learns whether the text lacked anything. */
+/**
+ * The document a stored text holds; empty text is a first start. `found` learns whether
+ * the text lacked anything. A text that can't be opened fails with the sentence to show.
+ */
 export function storeFromText(json: string, found: Normalising = { changed: false }): Store {
   // A blank file is a first run too (the host refuses one that sits beside backups).
   if (json.trim() === '') {
@@ -41,13 +45,11 @@ export function storeFromText(json: string, found: Normalising = { changed: fals
   try {
     value = JSON.parse(json);
   } catch (failure) {
-    throw new Error(
-      `The data file is damaged (${reasonOf(failure)}). Replace it with a copy from the Backups folder, then try again.`,
-    );
+    throw new DamagedStoreError(reasonOf(failure));
   }
   const version = (value as { version?: unknown } | null)?.version;
   if (typeof version === 'number' && version > 1) {
-    throw new Error('This data was saved by a newer version of Ombravel. Update Ombravel to open it.');
+    throw new UserError('This data was saved by a newer version of Ombravel. Update Ombravel to open it.');
   }
   return normaliseStore(value, Date.now(), found);
 }
@@ -168,7 +170,7 @@ export class StoreSync {
     try {
       return await this.#options.backend.load();
     } catch (failure) {
-      throw new Error(`Couldn't read your data: ${reasonOf(failure)}`);
+      throw new UserError(`Couldn't read your data: ${reasonOf(failure)}`);
     }
   }
 

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { UserError } from './errors';
 import { at, entry, workStore } from './fixtures/work-store';
 import type { Store } from './store-types';
+import { discardAway } from './timer';
 import {
   resumeFlow,
   shortcutFlow,
@@ -67,6 +68,27 @@ describe('stopFlow', () => {
     };
     await stopFlow(context);
     expect(spans(reloaded)).toEqual([[at('2026-03-10T09:00'), away.start], [away.end, at('2026-03-10T11:05')]]);
+  });
+});
+
+describe('Discard then Stop', () => {
+  it.each<[string, number, (context: ShortcutContext) => Promise<void>]>([
+    ['through the question, half a second after the away time', away.end + 500, (context) => stopFlow(context)],
+    ['through the question, by a clock five seconds behind the away time', away.end - 5000, (context) => stopFlow(context)],
+    [
+      'through the banner, by a clock five seconds behind the away time',
+      away.end - 5000,
+      async (context) => {
+        discardAway(context.store(), context.now());
+        await stopFlow(context);
+      },
+    ],
+  ])('%s keeps no entry for the time after it', async (_, now, discardThenStop) => {
+    const { state, context } = windowWith(runningWithAway(), 'discard');
+    state.now = now;
+    await discardThenStop(context);
+    expect(spans(state.store)).toEqual([[at('2026-03-10T09:00'), away.start]]);
+    expect(state.store.timer).toBeUndefined();
   });
 });
 

@@ -31,7 +31,7 @@ export interface TimerFlowContext {
 async function resolveAway(context: TimerFlowContext): Promise<void> {
   const seconds = awaySeconds(context.store());
   if (seconds <= 0) return;
-  if ((await context.askAboutAway(seconds)) === 'discard') discardAway(context.store());
+  if ((await context.askAboutAway(seconds)) === 'discard') discardAway(context.store(), context.now());
 }
 
 export async function startFlow(context: TimerFlowContext, projectId: string): Promise<Entry> {

@@ -236,7 +236,7 @@ describe('discardAway', () => {
     ['touching intervals', [span('2026-03-10T10:00', '2026-03-10T10:30'), span('2026-03-10T10:30', '2026-03-10T10:40')], [web('09:00', '10:00'), web('10:40')]],
   ])('with %s splits the entry around them', (_, away, entries) => {
     const store = running(away, at('2026-03-10T11:15'));
-    discardAway(store);
+    discardAway(store, at('2026-03-10T11:20'));
     expect(times(store)).toEqual(entries);
     expect(store.timer).toEqual({ heartbeat: at('2026-03-10T11:15'), away: [] });
     expect(new Set(store.entries.map((piece) => piece.id)).size).toBe(store.entries.length);
@@ -245,7 +245,7 @@ describe('discardAway', () => {
   it('without a running entry only empties the away list', () => {
     const store = running([span('2026-03-10T10:00', '2026-03-10T10:30')]);
     store.entries[0].end = at('2026-03-10T12:00');
-    discardAway(store);
+    discardAway(store, at('2026-03-10T12:00'));
     expect(store.timer).toEqual({ away: [] });
     expect(store.entries[0].end).toBe(at('2026-03-10T12:00'));
   });

@@ -128,9 +128,12 @@ export function keepAway(store: Store): void {
 
 /**
  * Cuts the away stretches out of the running entry: the time worked between them
- * becomes finished entries, and the timer runs on from the end of the last one.
+ * becomes finished entries, and the timer runs on from the end of the last one. When
+ * that end is still to come by this computer's clock (a clock set back, or a document
+ * from a computer whose clock runs ahead), the timer runs on from now instead, so that
+ * a stop within a second drops it as it drops any timer.
  */
-export function discardAway(store: Store): void {
+export function discardAway(store: Store, now: number): void {
   const running = runningEntry(store);
   const away = awayIntervals(store);
   if (!running || away.length === 0) {
@@ -147,7 +150,7 @@ export function discardAway(store: Store): void {
       appendEntry(store, { id: newId(), projectId, start: gapStart, end: away[i].start, notes });
     }
   }
-  appendEntry(store, { id: newId(), projectId, start: away[away.length - 1].end, notes });
+  appendEntry(store, { id: newId(), projectId, start: Math.min(away[away.length - 1].end, now), notes });
   store.timer = heartbeatTime === undefined ? { away: [] } : { heartbeat: heartbeatTime, away: [] };
 }
 

@@ -125,6 +125,24 @@ test('editing a client keeps its own name in another case and saves custom terms
   expect((await stored(page)).clients[1]).toMatchObject({ name: 'GLOBEX', dueDays: 30, taxBasisPoints: 1900 });
 });
 
+test('a client whose stored currency code the engine rejects opens with the code as it is, and takes a valid one', async ({ page }) => {
+  const store = clientsStore();
+  store.clients[1].currencyCode = 'XYZ1';
+  await openMain(page, store);
+  await page.keyboard.press('Control+2');
+  await card(page, 'Globex').getByRole('button', { name: 'Edit' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Edit Client' });
+  const currency = dialog.getByLabel('Currency');
+  await expect(currency).toHaveValue('XYZ1');
+  await expect(currency.locator('option:checked')).toHaveText('XYZ1');
+  await expect(currency.locator('option[value="EUR"]')).toHaveText('EUR — Euro');
+  await currency.selectOption('EUR');
+  await dialog.getByRole('button', { name: 'Save' }).click();
+  await expect(dialog).toBeHidden();
+  await expect(card(page, 'Globex')).toContainText('€90.00/h');
+  expect((await stored(page)).clients[1]).toMatchObject({ name: 'Globex', currencyCode: 'EUR' });
+});
+
 function invoice(id: string, clientId: string, number: string, issueDate: number, dueDate: number) {
   return {
     id,

@@ -13,6 +13,8 @@ interface FakeOptions {
   /** Another program holds Ctrl+Alt+Shift+T. */
   shortcutTaken?: boolean;
   update?: { version: string; notes: string; installable: boolean } | null;
+  /** "system": the build has no update feed. */
+  updateSource?: 'feed' | 'system';
   notifications?: boolean;
 }
 
@@ -62,6 +64,7 @@ async function openInProgram(page: Page, options: FakeOptions = {}): Promise<voi
         if (options.shortcutTaken) throw new Error('Ctrl+Alt+Shift+T is already used by another app.');
         return null;
       },
+      update_source: () => options.updateSource ?? 'feed',
       update_check: () => options.update ?? null,
       // Installing takes as long as the test wants: it never ends here.
       update_install: () => new Promise(() => undefined),
@@ -182,6 +185,16 @@ test('without an update the status line says the program is up to date; with aut
   expect(await calls(page, 'update_check')).toEqual([]);
   await dialog(page).getByRole('button', { name: 'Check for Updates…' }).click();
   await expect(dialog(page).getByText('Ombravel 0.18.1 is up to date.')).toBeVisible();
+});
+
+test('a copy without an update feed never checks and says the package manager updates it', async ({ page }) => {
+  await openInProgram(page, { updateSource: 'system', update: { version: '0.19.0', notes: '', installable: true } });
+  await openGeneral(page);
+  await expect(dialog(page).getByText("Updates for this copy of Ombravel come from your system's package manager.")).toBeVisible();
+  await expect(dialog(page).getByRole('button', { name: 'Check for Updates…' })).toBeDisabled();
+  await expect(dialog(page).getByRole('switch', { name: 'Install automatically' })).toBeDisabled();
+  await expect(page.getByText('Ombravel 0.19.0 is ready.')).toBeHidden();
+  expect(await calls(page, 'update_check')).toEqual([]);
 });
 
 test('Report an Issue opens the feedback page with the version and system; Show Data Folder reveals the document', async ({ page }) => {

@@ -47,6 +47,7 @@ export function supportIntersectionObserver(): void {
   globalThis.IntersectionObserver ??= class {
     readonly root = null;
     readonly rootMargin = '0px';
+    readonly scrollMargin = '0px';
     readonly thresholds = [0];
     observe(): void {}
     unobserve(): void {}

@@ -7,6 +7,8 @@
 // not). Records change in place, so a view that keeps one in a derived value or a prop
 // shows `ui.snapshot(record)`, a copy made at each version.
 
+import { flushSync } from 'svelte';
+import { UserError } from '../core/errors';
 import { invoke, listen, windowLabel, type WindowLabel } from '../core/host';
 import { backfillBillTo } from '../core/invoices/snapshots';
 import { defaultStore } from '../core/store';
@@ -130,19 +132,22 @@ export class UiState {
     await needed;
     try {
       await this.sync.load();
+      // Every repair runs, whatever the others did.
+      const repaired = this.#repairs.map((repair) => repair(this.store)).includes(true);
+      if (repaired) this.save();
+      applyAppearance(this.store.settings.appearance);
+      this.loadError = '';
+      this.ready = true;
+      // The views draw the document now: one they can't draw is one that can't be opened.
+      flushSync();
     } catch (failure) {
-      this.loadError = failure instanceof Error ? failure.message : String(failure);
+      this.ready = false;
+      this.loadError = failure instanceof UserError ? failure.message : `Couldn't open your data: ${reasonOf(failure)}`;
       return;
     }
-    this.loadError = '';
-    // Every repair runs, whatever the others did.
-    const repaired = this.#repairs.map((repair) => repair(this.store)).includes(true);
-    if (repaired) this.save();
-    this.ready = true;
     this.#backend.watch(() => void this.reload());
     // Sent to the main window once a day for each reason a daily copy could not be made.
     listen('backup-failed', (text) => this.flash(text));
-    applyAppearance(this.store.settings.appearance);
     this.#runClock();
   }
 
@@ -292,6 +297,10 @@ export class UiState {
     if (this.sync.loaded) await this.flush();
     await invoke('quit_ready').catch(() => undefined);
   }
+}
+
+function reasonOf(failure: unknown): string {
+  return failure instanceof Error ? failure.message : String(failure);
 }
 
 /** Whether the two documents hold the same records and sections, the timer aside. */

@@ -179,6 +179,16 @@ it('stays on the load error without writing until the file can be read, then sta
   expect(ui.ready).toBe(true);
 });
 
+it('shows the load error, not the views, when a repair fails', async () => {
+  installHost('main');
+  const ui = await openWindow(() => {
+    throw new RangeError('Invalid time value');
+  });
+  await ui.init();
+  expect(ui.loadError).toBe("Couldn't open your data: Invalid time value");
+  expect(ui.ready).toBe(false);
+});
+
 it('shows one toast at a time, each for its full 3 seconds', async () => {
   installHost('main');
   const ui = await openWindow();

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "lib/app_info.h"
@@ -41,5 +45,25 @@ Result<std::filesystem::path> resolveDataFolder() {
   if (isNew) std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
   return folder;
 }
+
+Result<std::unique_ptr<DataFolderLock>> DataFolderLock::take(const std::filesystem::path& folder) {
+  using Taken = Result<std::unique_ptr<DataFolderLock>>;
+  // Closed on exec, or the web view's helper processes would keep the folder taken. On NFS,
+  // Linux turns flock into a POSIX lock the server keeps, so other computers see it too.
+  const auto path = folder / (std::string(kAppId) + ".lock");
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return Taken::failure("cannot lock the data folder " + folder.string() + ": " + std::strerror(errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Taken(std::unique_ptr<DataFolderLock>(new DataFolderLock(fd)));
+  const int error = errno;
+  ::close(fd);
+  if (error == EWOULDBLOCK) {
+    return Taken::failure(
+        "Ombravel is already running with this data folder, perhaps on another computer or in another session. "
+        "Quit it there, then start Ombravel again.");
+  }
+  return Taken::failure("cannot lock the data folder " + folder.string() + ": " + std::strerror(error));
+}
+
+DataFolderLock::~DataFolderLock() { ::close(fd_); }
 
 }  // namespace ombravel::platform

@@ -1,5 +1,6 @@
 // Open and save dialogs through GtkFileChooserNative, which uses the desktop's portal
-// where there is one (sandboxes, Wayland) and GTK's own dialog elsewhere. Main thread only.
+// where there is one (sandboxes, Wayland) and GTK's own dialog elsewhere; the message box
+// of a failed start. Main thread only.
 
 #include "platform/linux/dialogs.h"
 
@@ -97,6 +98,14 @@ void registerDialogCommands(CommandRouter& router, GtkShell& windows) {
     const auto request = readRequest(call, true);
     showDialog(windows, call, std::move(reply), GTK_FILE_CHOOSER_ACTION_SAVE, request);
   });
+}
+
+void showStartupFailure(const std::string& sentence) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                                             sentence.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Ombravel");
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
 }
 
 }  // namespace ombravel::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "lib/commands.h"
 #include "platform/linux/windows.h"
 
@@ -7,5 +9,8 @@ namespace ombravel::platform {
 
 /** The file dialogs the interface opens: dialog_open and dialog_save, answered when the user has chosen. */
 void registerDialogCommands(CommandRouter& router, GtkShell& windows);
+
+/** A message box titled "Ombravel" with the sentence, until the user closes it. Main thread, display open. */
+void showStartupFailure(const std::string& sentence);
 
 }  // namespace ombravel::platform

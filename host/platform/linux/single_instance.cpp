@@ -1,6 +1,7 @@
 // The first launch takes an exclusive lock on a file in the user's runtime folder and
 // listens on a Unix socket beside it; a later launch finds the lock taken, connects and
-// says "activate". Only connections from the same user are heeded.
+// says "activate". Only connections from the same user are heeded, and their message is
+// read beside the main loop's other work, for two seconds at most.
 
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -29,6 +31,9 @@ namespace fs = std::filesystem;
 using Claimed = Result<std::unique_ptr<SingleInstance>>;
 
 constexpr std::string_view kActivate = "activate\n";
+/** A later launch's message is short and sent at once; more, or a longer wait, is not one. */
+constexpr gsize kLongestMessage = 32;
+constexpr guint kLongestWaitMs = 2000;
 
 /** $XDG_RUNTIME_DIR, or a private folder in /tmp that only this user may use. */
 Result<fs::path> runtimeFolder() {
@@ -67,13 +72,51 @@ bool sameUser(GSocketConnection* connection) {
   return peer && g_credentials_get_unix_user(peer.get(), nullptr) == getuid();
 }
 
+using Activate = std::shared_ptr<const std::function<void()>>;
+
+/** One later launch's message being read: what arrived so far and the deadline that ends the wait. */
+struct HandOverReading {
+  GObjectRef<GSocketConnection> connection;
+  Activate onActivate;
+  GObjectRef<GCancellable> cancellable{g_cancellable_new()};
+  char message[kLongestMessage] = {};
+  gsize received = 0;
+  guint deadline = 0;
+};
+
+void readMore(HandOverReading* reading);
+
+/** Heeds the message once the sender has closed its end; anything longer or slower is dropped. */
+void onRead(GObject* input, GAsyncResult* result, gpointer data) {
+  auto* reading = static_cast<HandOverReading*>(data);
+  const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(input), result, nullptr);
+  if (read > 0) {
+    reading->received += read;
+    if (reading->received < kLongestMessage) return readMore(reading);
+  }
+  if (reading->deadline != 0) g_source_remove(reading->deadline);
+  if (read == 0 && std::string_view(reading->message, reading->received) == kActivate) (*reading->onActivate)();
+  delete reading;
+}
+
+void readMore(HandOverReading* reading) {
+  GInputStream* input = g_io_stream_get_input_stream(G_IO_STREAM(reading->connection.get()));
+  g_input_stream_read_async(input, reading->message + reading->received, kLongestMessage - reading->received,
+                            G_PRIORITY_DEFAULT, reading->cancellable.get(), onRead, reading);
+}
+
+/** Reads without waiting on the main loop: a launch that connects and stays silent must not stop it. */
 gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
   if (!sameUser(connection)) return TRUE;
-  char message[32] = {};
-  GInputStream* input = g_io_stream_get_input_stream(G_IO_STREAM(connection));
-  gsize read = 0;
-  g_input_stream_read_all(input, message, sizeof message - 1, &read, nullptr, nullptr);
-  if (std::string_view(message, read) == kActivate) (*static_cast<std::function<void()>*>(data))();
+  auto* reading = new HandOverReading{.connection = GObjectRef<GSocketConnection>(g_object_ref(connection)),
+                                      .onActivate = *static_cast<Activate*>(data)};
+  reading->deadline = g_timeout_add(kLongestWaitMs, [](gpointer data) -> gboolean {
+    auto* waiting = static_cast<HandOverReading*>(data);
+    waiting->deadline = 0;
+    g_cancellable_cancel(waiting->cancellable.get());  // onRead then ends the reading
+    return G_SOURCE_REMOVE;
+  }, reading);
+  readMore(reading);
   return TRUE;
 }
 
@@ -108,9 +151,10 @@ Claimed listen(int lockFd, const fs::path& socketPath, std::function<void()> onA
     close(lockFd);
     return Claimed::failure(failure->message);
   }
-  // The service owns the callback and deletes it with itself.
-  g_signal_connect_data(service.get(), "incoming", G_CALLBACK(onIncoming), new std::function<void()>(std::move(onActivate)),
-                        [](gpointer callback, GClosure*) { delete static_cast<std::function<void()>*>(callback); },
+  // The service shares the callback with the readings under way and drops its share with itself.
+  g_signal_connect_data(service.get(), "incoming", G_CALLBACK(onIncoming),
+                        new Activate(std::make_shared<const std::function<void()>>(std::move(onActivate))),
+                        [](gpointer callback, GClosure*) { delete static_cast<Activate*>(callback); },
                         GConnectFlags(0));
   g_socket_service_start(service.get());
   return Claimed(std::make_unique<FirstInstance>(lockFd, std::move(service)));

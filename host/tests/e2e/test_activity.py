@@ -116,10 +116,26 @@ class WaylandSessionTest(ActivityTestCase):
         self.assertEqual(self.call(SAMPLE), {"idleMs": 4242, "app": None})
 
 
+# A Wednesday afternoon, when the end-of-day check is due: the program's clock starts there, whatever today is.
+WORKDAY_AFTERNOON = datetime.datetime(2027, 1, 6, 16, 0)
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
+
 class NotificationTest(ActivityTestCase):
     def setUp(self):
         super().setUp()
         self.server = DesktopService(self, "notifications")
+
+    def run_program_from(self, start):
+        """Starts the program with its clock, and its web processes' clock, moving on from `start`."""
+        self.env.update(
+            LD_PRELOAD=FAKETIME_LIBRARY,
+            FAKETIME="@" + start.strftime("%Y-%m-%d %H:%M:%S"),
+            # One clock for the program and every process it starts; waits and file times stay real.
+            FAKETIME_DONT_RESET="1",
+            FAKETIME_DONT_FAKE_MONOTONIC="1",
+            NO_FAKE_STAT="1",
+        )
         self.open_program()
 
     def main_window_shown(self):
@@ -128,10 +144,8 @@ class NotificationTest(ActivityTestCase):
         return bool(found.stdout.split())
 
     def test_the_end_of_day_notification_comes_and_opens_the_main_window(self):
-        now = datetime.datetime.now()
-        midnight = now.replace(hour=0, minute=0, second=0, microsecond=0)
-        if now.weekday() >= 5 or now - midnight < datetime.timedelta(minutes=31):
-            self.skipTest("the end-of-day check sends nothing at weekends or in the first half hour of a day")
+        self.run_program_from(WORKDAY_AFTERNOON)
+        now = WORKDAY_AFTERNOON
         self.assertIs(self.call("return await call('notification_allowed');"), True)
 
         # A quarter of an hour of work that no entry covers, and a check that is due all day.
@@ -159,6 +173,7 @@ class NotificationTest(ActivityTestCase):
         self.assertTrue(wait_until(self.main_window_shown, timeout=5), "clicking the notification did not open the main window")
 
     def test_only_its_own_notification_opens_the_main_window(self):
+        self.open_program()
         self.call("await call('notification_show', {title: input[0], body: input[1]}); return true;", "Title", "Body")
         shown = json.loads(self.server.next_line())
         self.assertEqual((shown["title"], shown["body"]), ("Title", "Body"))

@@ -1,9 +1,40 @@
-"""Start-up of the real program: single instance, hidden start, failures."""
+"""Start-up of the real program: single instance, one program per data folder, hidden start, failures."""
 
 import json
+import socket
+import subprocess
 import time
 
-from harness import APP_ID, ProgramTestCase, wait_until
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+from harness import APP_ID, BINARY, ProgramTestCase, wait_until  # noqa: E402
+from test_tray import FakeTrayHost  # noqa: E402
+
+IN_USE = ("Ombravel is already running with this data folder, perhaps on another computer or in another session. "
+          "Quit it there, then start Ombravel again.")
+
+
+def accessible_nodes(pid):
+    """Every accessible object of the process's windows, as the accessibility bus shows them now."""
+    desktop = Atspi.get_desktop(0)
+    desktop.clear_cache()
+    found = []
+
+    def walk(node):
+        found.append(node)
+        for index in range(node.get_child_count()):
+            child = node.get_child_at_index(index)
+            if child is not None:
+                walk(child)
+
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        if application is not None and application.get_process_id() == pid:
+            walk(application)
+    return found
 
 
 class StartupTest(ProgramTestCase):
@@ -41,13 +72,78 @@ class StartupTest(ProgramTestCase):
         self.assertEqual(self.start().wait(timeout=15), 0)
         self.assertTrue(wait_until(lambda: self.visible_windows(program, "Ombravel")))
 
+    def answer_startup_failure(self, program):
+        """The texts of the message box titled "Ombravel" a failed start shows, which its Close button ends."""
+        self.assertTrue(wait_until(lambda: self.visible_windows(program, "Ombravel")), "no message box")
+        labels = lambda: [node.get_name() for node in accessible_nodes(program.pid)  # noqa: E731
+                          if node.get_role() == Atspi.Role.LABEL and node.get_name()]
+        texts = wait_until(labels)
+        # The program waits for the user before it ends.
+        self.assertIsNone(program.poll())
+        close = [node for node in accessible_nodes(program.pid)
+                 if node.get_role() == Atspi.Role.PUSH_BUTTON and node.get_name() == "Close"]
+        self.assertEqual(len(close), 1)
+        close[0].do_action(0)
+        return texts
+
     def test_a_file_in_place_of_the_data_folder_stops_start_up(self):
         (self.root / "data" / APP_ID).write_text("in the way")
         program = self.start()
+        texts = self.answer_startup_failure(program)
         _, error = program.communicate(timeout=15)
-        self.assertNotEqual(program.returncode, 0)
+        self.assertEqual(program.returncode, 1)
         self.assertTrue(error.decode().startswith("error while running Ombravel: "), error)
+        self.assertEqual(len(texts), 1)
+        self.assertIn(f"error while running Ombravel: {texts[0]}\n", error.decode())
+        self.assertIn("data folder", texts[0])
         self.assertEqual((self.root / "data" / APP_ID).read_text(), "in the way")
+
+    def test_a_copy_in_another_session_leaves_the_data_folder_to_the_running_one(self):
+        program = self.start()
+        store = self.data_dir / "store.json"
+        self.assertTrue(wait_until(store.exists))
+        saved = store.read_bytes()
+        # Another session has another runtime folder, so no hand-over can reach this program.
+        elsewhere = self.root / "elsewhere"
+        elsewhere.mkdir(mode=0o700)
+        other = subprocess.Popen([BINARY], env=dict(self.env, XDG_RUNTIME_DIR=str(elsewhere)),
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.processes.append(other)
+        self.assertEqual(self.answer_startup_failure(other), [IN_USE])
+        _, error = other.communicate(timeout=15)
+        self.assertEqual(other.returncode, 1)
+        self.assertIn(f"error while running Ombravel: {IN_USE}\n", error.decode())
+        self.assertIsNone(program.poll())
+        self.assertEqual(store.read_bytes(), saved)
+        # Once the first has quit, the folder is free for the other session.
+        program.terminate()
+        self.assertEqual(program.wait(timeout=10), 0)
+        again = subprocess.Popen([BINARY], env=dict(self.env, XDG_RUNTIME_DIR=str(elsewhere)),
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.processes.append(again)
+        self.assertTrue(wait_until(lambda: self.visible_windows(again, "Ombravel")))
+        self.assertEqual([node for node in accessible_nodes(again.pid) if node.get_role() == Atspi.Role.ALERT], [])
+
+    def test_a_launch_that_connects_and_says_nothing_does_not_stop_the_program(self):
+        host = FakeTrayHost()
+        self.addCleanup(host.close)
+        program = self.start()
+        window = wait_until(lambda: self.visible_windows(program, "Ombravel"))
+        self.assertTrue(window)
+        self.assertTrue(host.until(lambda: host.items), "the tray item never registered")
+        self.close_window(window[0])
+
+        silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(silent.close)
+        silent.connect(str(self.root / "runtime" / f"{APP_ID}.socket"))
+        # While it stays connected, the tray answers and a real later launch still hands over.
+        self.assertEqual(host.item("Id"), APP_ID)
+        self.assertEqual(self.start().wait(timeout=15), 0)
+        self.assertTrue(wait_until(lambda: self.visible_windows(program, "Ombravel")))
+        # The silent one is given up after a short wait.
+        silent.settimeout(15)
+        self.assertEqual(silent.recv(16), b"")
+        self.assertIsNone(program.poll())
 
 
 class EndOfSessionTest(ProgramTestCase):

@@ -6,6 +6,7 @@ import http.server
 import json
 import os
 import shutil
+import socket
 import ssl
 import stat
 import subprocess
@@ -15,6 +16,7 @@ import time
 from harness import BINARY, ProgramTestCase, WebDriverSession, wait_until
 
 VERSION = "99.0.0"
+SIGNED_AS = f"version:{VERSION} file:ombravel-{VERSION}-linux-x86_64"
 
 
 def run(*command, cwd):
@@ -22,11 +24,13 @@ def run(*command, cwd):
 
 
 class ReleaseServer:
-    """Serves /manifest.json and /release from a folder over HTTPS; `silent` paths never answer."""
+    """Serves /manifest.json and /release from a folder over HTTPS; `silent` paths never answer.
+    `asked` holds the paths requested so far."""
 
     def __init__(self, folder):
         self.folder = folder
         self.silent = set()
+        self.asked = set()
         run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Test CA",
             "-keyout", "ca.key", "-out", "ca.pem", cwd=folder)
         run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key",
@@ -38,6 +42,7 @@ class ReleaseServer:
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
+                server.asked.add(self.path)
                 if self.path in server.silent:
                     time.sleep(30)
                     return
@@ -67,6 +72,32 @@ class ReleaseServer:
         self.httpd.server_close()
 
 
+class SilentListener:
+    """Accepts connections on 127.0.0.1 and never sends or reads a byte; `connected` counts them."""
+
+    def __init__(self):
+        self.socket = socket.create_server(("127.0.0.1", 0))
+        self.port = self.socket.getsockname()[1]
+        self.held = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        try:
+            while True:
+                self.held.append(self.socket.accept()[0])
+        except OSError:
+            pass  # closed
+
+    @property
+    def connected(self):
+        return len(self.held)
+
+    def stop(self):
+        self.socket.close()
+        for connection in self.held:
+            connection.close()
+
+
 class UpdatesTest(ProgramTestCase):
     def setUp(self):
         super().setUp()
@@ -83,9 +114,13 @@ class UpdatesTest(ProgramTestCase):
         self.keys.mkdir()
         run("minisign", "-G", "-W", "-p", "release.pub", "-s", "release.key", cwd=self.keys)
         run("minisign", "-G", "-W", "-p", "other.pub", "-s", "other.key", cwd=self.keys)
-        # The new "release" proves it ran by leaving a mark.
+        # The new "release", a program as the real one is, proves it ran by leaving a mark.
         self.marker = self.root / "relaunched"
-        self.release = f"#!/bin/sh\necho \"$@\" > '{self.marker}'\n".encode()
+        source = ("#include <stdio.h>\nint main(int argc, char** argv) { FILE* mark = fopen(\"%s\", \"w\");"
+                  " for (int i = 1; i < argc; ++i) fprintf(mark, \"%%s\\n\", argv[i]); return fclose(mark); }\n"
+                  % self.marker)
+        subprocess.run(["cc", "-x", "c", "-", "-o", str(self.root / "release")], input=source.encode(), check=True)
+        self.release = (self.root / "release").read_bytes()
         self.env.update(OMBRAVEL_UPDATE_FEED=f"{self.server.address}/manifest.json",
                         OMBRAVEL_UPDATE_KEY=base64.b64encode((self.keys / "release.pub").read_bytes()).decode(),
                         OMBRAVEL_UPDATE_CA=str(self.site / "ca.pem"))
@@ -93,10 +128,10 @@ class UpdatesTest(ProgramTestCase):
         self.data_dir.mkdir(parents=True)
         (self.data_dir / "store.json").write_text(json.dumps({"version": 1, "settings": {"autoUpdate": False}}))
 
-    def publish(self, body, signed_by="release", manifest=None):
+    def publish(self, body, signed_by="release", manifest=None, signed_as=SIGNED_AS):
         (self.site / "release").write_bytes(body)
         run("minisign", "-S", "-s", f"{self.keys / signed_by}.key", "-m", str(self.site / "release"),
-            "-x", str(self.site / "release.minisig"), cwd=self.site)
+            "-x", str(self.site / "release.minisig"), "-t", signed_as, cwd=self.site)
         signature = base64.b64encode((self.site / "release.minisig").read_bytes()).decode()
         text = manifest if manifest is not None else json.dumps({
             "version": VERSION, "notes": "Everything is better.",
@@ -130,6 +165,10 @@ class UpdatesTest(ProgramTestCase):
             ("truncated download", lambda: (self.publish(self.release),
                                            (self.site / "release").write_bytes(self.release[:10])),
              "install", "the update does not match its signature"),
+            ("an older release announced as this one",
+             lambda: self.publish(self.release, signed_as="version:0.1.0 file:ombravel-0.1.0-linux-x86_64"), "install",
+             f"the update's signature does not name version {VERSION}"),
+            ("a signed empty file", lambda: self.publish(b""), "install", "the update is an empty file"),
             ("manifest that is not JSON", lambda: self.publish(self.release, manifest="<html>oops</html>"), "check",
              "the update server's answer is not a release manifest"),
         ]
@@ -155,6 +194,40 @@ class UpdatesTest(ProgramTestCase):
         self.assertIn("Operation timed out", answer["thrown"])
         self.assertLess(time.monotonic() - started, 25)
         self.assertEqual(self.program.read_bytes(), self.original)
+
+    def assert_quitting_ends_in_time(self, feed, before, stalled, transfer_started):
+        """Quits while the `stalled` command waits for a server that never answers."""
+        self.env.update(OMBRAVEL_UPDATE_FEED=feed)
+        driver = self.session()
+        for command in before:
+            driver.run_async(f"return await call('{command}');")
+        driver.run_async(f"call('{stalled}'); return null;")
+        self.assertTrue(wait_until(transfer_started, timeout=10), "the transfer never started")
+        started = time.monotonic()
+        driver.run_async("call('quit'); return null;")
+        # Quitting waits 3 seconds at most for the windows, and nothing after them.
+        self.assertTrue(wait_until(lambda: not self._programs_of_this_test(), timeout=10, interval=0.05),
+                        "the program did not end")
+        self.assertLess(time.monotonic() - started, 3.5)
+        self.assertEqual(self.program.read_bytes(), self.original)
+
+    def test_quitting_ends_a_check_connected_to_a_server_that_never_answers(self):
+        listener = SilentListener()
+        self.addCleanup(listener.stop)
+        self.assert_quitting_ends_in_time(f"https://127.0.0.1:{listener.port}/manifest.json", [], "update_check",
+                                          lambda: listener.connected > 0)
+
+    def test_quitting_ends_a_download_the_server_never_sends(self):
+        self.publish(self.release)
+        self.server.silent.add("/release")
+        self.assert_quitting_ends_in_time(f"{self.server.address}/manifest.json", ["update_check"], "update_install",
+                                          lambda: "/release" in self.server.asked)
+
+    def test_a_build_without_a_feed_leaves_updates_to_the_package_manager(self):
+        # The tests' build has no feed of its own; only the environment gives it one.
+        del self.env["OMBRAVEL_UPDATE_FEED"]
+        driver = self.session()
+        self.assertEqual(driver.run_async("return await call('update_source');"), "system")
 
     def test_a_program_the_user_cannot_replace_is_updated_by_the_package_manager(self):
         self.publish(self.release)

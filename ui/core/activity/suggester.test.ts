@@ -1,8 +1,8 @@
-import { expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { at, entry, workStore } from '../fixtures/work-store';
 import type { ActivitySpan } from '../host';
 import type { Entry } from '../store-types';
-import { ProjectSuggester } from './suggester';
+import { countedApp, ProjectSuggester } from './suggester';
 
 const NOW = at('2026-03-10T18:00');
 /** "HH:MM[:SS]" on the day of NOW. */
@@ -96,4 +96,25 @@ it('learns the overlap of every span with every entry it meets', () => {
       ['Code', new Map([['web', 60 * MINUTE]])],
     ]),
   );
+});
+
+describe('countedApp', () => {
+  it.each([
+    ['this program', ['ombravel', 'Ombravel']],
+    ['Windows', ['explorer', 'ShellExperienceHost', 'SearchHost', 'StartMenuExperienceHost', 'LockApp']],
+    ['GNOME', ['gnome-shell', 'nautilus']],
+    ['KDE', ['plasmashell', 'dolphin']],
+    ['Xfce', ['xfdesktop', 'xfce4-panel', 'wrapper-2.0', 'xfce4-appfinder', 'Thunar', 'thunar']],
+    ['Cinnamon', ['cinnamon', 'nemo', 'nemo-desktop']],
+    ['MATE', ['mate-panel', 'caja']],
+    ['LXQt and LXDE', ['lxqt-panel', 'lxqt-runner', 'pcmanfm-qt', 'lxpanel', 'pcmanfm']],
+    ['Budgie', ['budgie-panel']],
+  ])('leaves out the desktop programs of %s', (_, apps) => {
+    expect(apps.map((app) => countedApp(span('12:00', '12:10', app)))).toEqual(apps.map(() => undefined));
+  });
+
+  it('counts the programs people work in, the desktops’ own terminals and editors too', () => {
+    const apps = ['Figma', 'firefox', 'xfce4-terminal', 'mate-terminal', 'mousepad'];
+    expect(apps.map((app) => countedApp(span('12:00', '12:10', app)))).toEqual(apps);
+  });
 });

@@ -5,7 +5,10 @@ import type { ActivitySpan } from '../host';
 import type { Entry, Store } from '../store-types';
 import { StartIndex } from './overlaps';
 
-/** This program itself and the desktop's own shells say nothing about the work. */
+/**
+ * This program itself and the desktop's own programs say nothing about the work: shells,
+ * desktop icons, panels and their launchers, and the file managers that draw the desktop.
+ */
 export const EXCLUDED_APPS: ReadonlySet<string> = new Set([
   'ombravel',
   'Ombravel',
@@ -15,9 +18,31 @@ export const EXCLUDED_APPS: ReadonlySet<string> = new Set([
   'StartMenuExperienceHost',
   'LockApp',
   'gnome-shell',
-  'plasmashell',
   'nautilus',
+  'plasmashell',
   'dolphin',
+  // Xfce; panel plugins run in wrapper-2.0, and the file manager's program file is named either way.
+  'xfdesktop',
+  'xfce4-panel',
+  'wrapper-2.0',
+  'xfce4-appfinder',
+  'Thunar',
+  'thunar',
+  // Cinnamon
+  'cinnamon',
+  'nemo',
+  'nemo-desktop',
+  // MATE
+  'mate-panel',
+  'caja',
+  // LXQt and LXDE
+  'lxqt-panel',
+  'lxqt-runner',
+  'pcmanfm-qt',
+  'lxpanel',
+  'pcmanfm',
+  // Budgie
+  'budgie-panel',
 ]);
 
 export const LEARNING_PERIOD_MS = 30 * 86_400_000;

@@ -1,19 +1,30 @@
 import { describe, expect, it } from 'vitest';
-import { checkForUpdate, updateBannerText, updateBusy, updateStatusLine, type UpdateContext, type UpdateState } from './updates';
+import type { UpdateSource } from '../host';
+import {
+  checkForUpdate,
+  startUpdates,
+  updateBannerText,
+  updateBusy,
+  updateStatusLine,
+  type UpdateContext,
+  type UpdateState,
+} from './updates';
 
 interface FakeOptions {
   standalone?: boolean;
+  source?: UpdateSource;
   found?: { version: string; installable: boolean } | null;
   checkFails?: string;
   installFails?: string;
 }
 
 /** A host's update service that records what happened, in order, with each state shown. */
-function fakeContext({ standalone = false, found = null, checkFails, installFails }: FakeOptions) {
+function fakeContext({ standalone = false, source = 'feed', found = null, checkFails, installFails }: FakeOptions) {
   const steps: string[] = [];
   const shown: UpdateState[] = [];
   const context: UpdateContext = {
     standalone,
+    source: async () => source,
     check: async () => {
       steps.push('check');
       if (checkFails) throw new Error(checkFails);
@@ -60,7 +71,13 @@ describe('checkForUpdate', () => {
       steps: ['show checking', 'check', 'show downloading', 'flush', 'install', 'show error'],
     },
     { name: 'always finds nothing in a plain browser', options: { standalone: true, found: newer }, install: true, steps: ['show none'] },
-  ])('$name', async ({ options, install, steps }) => {
+    {
+      name: 'never checks a copy the package manager updates',
+      options: { source: 'system', found: newer },
+      install: true,
+      steps: ['show system'],
+    },
+  ] satisfies { name: string; options: FakeOptions; install: boolean; steps: string[] }[])('$name', async ({ options, install, steps }) => {
     const fake = fakeContext(options);
     await checkForUpdate(fake.context, install);
     expect(fake.steps).toEqual(steps);
@@ -73,6 +90,20 @@ describe('checkForUpdate', () => {
     const failed = fakeContext({ found: newer, installFails: 'disk full' });
     await checkForUpdate(failed.context, true);
     expect(failed.shown.at(-1)).toEqual({ status: 'error', error: 'disk full' });
+  });
+});
+
+describe('startUpdates', () => {
+  it.each([
+    { name: 'checks when asked to', options: {}, check: true, steps: ['show checking', 'check', 'show none'] },
+    { name: 'shows nothing new without checking', options: {}, check: false, steps: [] },
+    { name: 'says at once that the package manager updates this copy', options: { source: 'system' }, check: false, steps: ['show system'] },
+    { name: 'never checks a copy the package manager updates', options: { source: 'system' }, check: true, steps: ['show system'] },
+    { name: 'asks nothing in a plain browser', options: { standalone: true, source: 'system' }, check: false, steps: [] },
+  ] satisfies { name: string; options: FakeOptions; check: boolean; steps: string[] }[])('$name', async ({ options, check, steps }) => {
+    const fake = fakeContext(options);
+    await startUpdates(fake.context, check);
+    expect(fake.steps).toEqual(steps);
   });
 });
 
@@ -90,6 +121,7 @@ describe('update wording', () => {
     ],
     [{ status: 'downloading', version: '0.19.0' }, 'Installing 0.19.0…', 'Installing Ombravel 0.19.0…', true],
     [{ status: 'error', error: 'offline' }, 'Update check failed: offline', undefined, false],
+    [{ status: 'system' }, "Updates for this copy of Ombravel come from your system's package manager.", undefined, false],
   ])('%j: line %j, banner %j, busy %j', (state, line, banner, busy) => {
     expect(updateStatusLine(state, '0.18.1')).toBe(line);
     expect(updateBannerText(state)).toBe(banner);

@@ -1,6 +1,9 @@
 // Checking for a newer Ombravel, installing it, and how the settings and banner word it.
 
-export type UpdateStatus = 'idle' | 'checking' | 'none' | 'ready' | 'downloading' | 'error';
+import type { UpdateSource } from '../host';
+
+/** "system": this copy has no update feed; the system's package manager updates it. */
+export type UpdateStatus = 'idle' | 'checking' | 'none' | 'ready' | 'downloading' | 'error' | 'system';
 
 export interface UpdateState {
   status: UpdateStatus;
@@ -14,6 +17,8 @@ export interface UpdateState {
 export interface UpdateContext {
   /** Without the program around the page there is nothing to update. */
   standalone: boolean;
+  /** Whether this copy updates itself from its feed or the package manager updates it. */
+  source(): Promise<UpdateSource>;
   /** The newer release, or null when this is the newest. */
   check(): Promise<{ version: string; installable: boolean } | null>;
   /** Saves what the window has not saved yet. */
@@ -33,9 +38,10 @@ function reason(failure: unknown): string {
  */
 export async function checkForUpdate(context: UpdateContext, install: boolean): Promise<void> {
   if (context.standalone) return context.show({ status: 'none' });
-  context.show({ status: 'checking' });
   let found;
   try {
+    if ((await context.source()) === 'system') return context.show({ status: 'system' });
+    context.show({ status: 'checking' });
     found = await context.check();
   } catch (failure) {
     return context.show({ status: 'error', error: reason(failure) });
@@ -53,6 +59,17 @@ export async function checkForUpdate(context: UpdateContext, install: boolean): 
   }
 }
 
+/**
+ * At start: a copy the package manager updates says so at once; with `check`, the feed is
+ * asked for an update.
+ */
+export async function startUpdates(context: UpdateContext, check: boolean): Promise<void> {
+  if (check) return checkForUpdate(context, false);
+  if (context.standalone) return;
+  // Unanswered, the question leaves the status as it is.
+  if ((await context.source().catch(() => 'feed')) === 'system') context.show({ status: 'system' });
+}
+
 /** The line under "Check for Updates…"; `own` is the running version. */
 export function updateStatusLine(state: UpdateState, own: string): string {
   switch (state.status) {
@@ -64,6 +81,8 @@ export function updateStatusLine(state: UpdateState, own: string): string {
       return `Installing ${state.version}…`;
     case 'error':
       return `Update check failed: ${state.error}`;
+    case 'system':
+      return "Updates for this copy of Ombravel come from your system's package manager.";
     case 'ready':
       if (state.installable === false) return `Ombravel ${state.version} is available. Update it with your system's package manager.`;
       return `Version ${own}`;
@@ -82,4 +101,9 @@ export function updateBannerText(state: UpdateState): string | undefined {
 /** "Check for Updates…" waits while a check or an installation runs. */
 export function updateBusy(state: UpdateState): boolean {
   return state.status === 'checking' || state.status === 'downloading';
+}
+
+/** A copy the package manager updates has nothing to check or install itself. */
+export function updatesItself(state: UpdateState): boolean {
+  return state.status !== 'system';
 }
