@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -173,8 +174,12 @@ class SilentServer {
     ::close(socket_);
   }
 
-  /** Waits until someone has connected. */
-  void acceptOne() { client_ = ::accept(socket_, nullptr, nullptr); }
+  /** Waits until someone has connected and sent its first bytes: it then waits for an answer. */
+  void acceptOne() {
+    client_ = ::accept(socket_, nullptr, nullptr);
+    char first;
+    ::recv(client_, &first, 1, MSG_PEEK);
+  }
 
   int port = 0;
 
@@ -183,11 +188,33 @@ class SilentServer {
   int client_ = -1;
 };
 
+/**
+ * An authority of one certificate to trust instead of the system's: loading the system's
+ * hundreds takes seconds under the sanitizers, which would hide how fast a cancel is.
+ */
+constexpr std::string_view kTestAuthority = R"(-----BEGIN CERTIFICATE-----
+MIIBmjCCAUGgAwIBAgIUGMxf3sxTNf/VB0GO7hnDYF3KmcgwCgYIKoZIzj0EAwIw
+IjEgMB4GA1UEAwwXT21icmF2ZWwgdGVzdCBhdXRob3JpdHkwIBcNMjcwMTAyMTQy
+MTM3WhgPMjEyNjEyMDkxNDIxMzdaMCIxIDAeBgNVBAMMF09tYnJhdmVsIHRlc3Qg
+YXV0aG9yaXR5MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEzkIkK935Bzpk/riK
+ZtOn0uUHgHfmUkJOnO9S8IOJVnwUsz8mZcaJN81V19IlTQIp/gHh+MH712xKThyq
+O9meZ6NTMFEwHQYDVR0OBBYEFLRtimCt9bM7bX5TdPBx7FkV5WoeMB8GA1UdIwQY
+MBaAFLRtimCt9bM7bX5TdPBx7FkV5WoeMA8GA1UdEwEB/wQFMAMBAf8wCgYIKoZI
+zj0EAwIDRwAwRAIgH2zG7PyYZ7FXlbcpOV6vP6SsUeRbR0CXdqFzzS8b/EACIGqN
+4inRD7mbw/pMi5FNR62rBCkvpuk4m/bUhL3I3NMd
+-----END CERTIFICATE-----
+)";
+
 TEST(UpdateCancel, QuittingEndsACheckThatWaitsForASilentServer) {
   using std::chrono::steady_clock;
   const ReleaseKey key;
   SilentServer server;
-  Updater updater({"https://127.0.0.1:" + std::to_string(server.port) + "/manifest.json", key.publicKeyFile(), "",
+  std::string authority = (std::filesystem::temp_directory_path() / "ombravel-authority-XXXXXX").string();
+  const int file = ::mkstemp(authority.data());
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::write(file, kTestAuthority.data(), kTestAuthority.size()), static_cast<ssize_t>(kTestAuthority.size()));
+  ::close(file);
+  Updater updater({"https://127.0.0.1:" + std::to_string(server.port) + "/manifest.json", key.publicKeyFile(), authority,
                    "/nowhere/ombravel", "0.18.1"});
   std::optional<Result<Json>> checked;
   std::thread worker([&] { checked.emplace(updater.check()); });
@@ -195,6 +222,7 @@ TEST(UpdateCancel, QuittingEndsACheckThatWaitsForASilentServer) {
   const auto cancelled = steady_clock::now();
   updater.cancel();
   worker.join();
+  std::filesystem::remove(authority);
   // Quitting gives the program 3 seconds in all; the server would have been waited for 15.
   EXPECT_LT(steady_clock::now() - cancelled, std::chrono::seconds(3));
   ASSERT_FALSE(checked->ok());
