@@ -67,6 +67,12 @@ class CommandChannelTest(ProgramTestCase):
             "call('no_such_command')": "not found",
             "call('read_file', {path: '/etc/passwd'})":
                 "Ombravel opens images, CSV files, backups and its own invoice PDFs only.",
+            # The system would take a NUL for the end of the name: "/etc/passwd" or "Invoices/A".
+            "call('read_file', {path: '/etc/passwd\\0.txt'})": "The file name contains a character that isn't allowed.",
+            "call('file_invoice', {name: 'A\\0B', bytes: '', overwrite: true})":
+                "The file name contains a character that isn't allowed.",
+            f"call('write_file', {{path: '{self.root}/export\\0.csv', bytes: ''}})":
+                "The file name contains a character that isn't allowed.",
             "window.webkit.messageHandlers.ombravel.postMessage('{not json')": "malformed",
             "window.webkit.messageHandlers.ombravel.postMessage(['{\"command\":\"set_store\",\"args\":{}}'])":
                 "malformed",
@@ -79,6 +85,7 @@ class CommandChannelTest(ProgramTestCase):
                 self.assertIn(expected, answer["thrown"])
         self.assertEqual((self.data_dir / "store.json").read_text(encoding="utf-8"), self.first_text)
         self.assertFalse((self.data_dir / "Invoices").exists())
+        self.assertFalse((self.root / "export").exists())
         self.assertEqual(self.events(self.panel), [])
 
     def test_without_any_tray_the_program_says_so_and_keeps_working(self):
