@@ -133,14 +133,14 @@ constexpr int kTemporaryNameAttempts = 10;
 
 /** Where the path leads through symbolic links at its end; a link to a missing file names that file. */
 Result<fs::path> followLinks(fs::path path) {
-  for (int hop = 0; hop <= kMostLinks; ++hop) {
+  for (int followed = 0;; ++followed) {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+    if (followed == kMostLinks) return Result<fs::path>::failure(describe(ELOOP));
     const fs::path target = fs::read_symlink(path, error);
     if (error) return Result<fs::path>::failure(describe(error.value()));
     path = path.parent_path() / target;  // an absolute target replaces the whole path
   }
-  return Result<fs::path>::failure(describe(ELOOP));
 }
 
 /** A hidden sibling ".<name>.<random>.ombravel.tmp", so that nobody can guess it ahead. */
@@ -158,18 +158,22 @@ Result<fs::path> temporaryBeside(const fs::path& path) {
   return path.parent_path() / name;
 }
 
+struct Temporary {
+  int fd;
+  fs::path path;
+};
+
 /**
  * Creates the temporary file only where nothing is yet, never through a link: in a folder
  * others may write to, a planted file or link cannot redirect the write.
  */
-Result<int> createTemporary(const fs::path& path, fs::path& temporary) {
+Result<Temporary> createTemporary(const fs::path& beside) {
   for (int attempt = 1;; ++attempt) {
-    auto name = temporaryBeside(path);
-    if (!name.ok()) return Result<int>::failure(name.error());
-    temporary = std::move(name).value();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST || attempt == kTemporaryNameAttempts) return Result<int>::failure(describe(errno));
+    auto name = temporaryBeside(beside);
+    if (!name.ok()) return Result<Temporary>::failure(name.error());
+    const int fd = ::open(name.value().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return Temporary{fd, std::move(name).value()};
+    if (errno != EEXIST || attempt == kTemporaryNameAttempts) return Result<Temporary>::failure(describe(errno));
   }
 }
 
@@ -200,16 +204,16 @@ Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access) 
 Status replaceUserFile(const fs::path& path, ByteView bytes) {
   const auto target = followLinks(path);
   if (!target.ok()) return Status::failure(target.error());
-  fs::path temporary;
-  const auto fd = createTemporary(target.value(), temporary);
-  if (!fd.ok()) return Status::failure(fd.error());
+  const auto temporary = createTemporary(target.value());
+  if (!temporary.ok()) return Status::failure(temporary.error());
+  const auto& [fd, temporaryPath] = temporary.value();
   // A file the user already has keeps who may read it; a new one gets the system's defaults.
   struct stat existing {};
-  if (::stat(target.value().c_str(), &existing) == 0 && ::fchmod(fd.value(), existing.st_mode & 07777) != 0) {
-    discard(fd.value(), temporary);
+  if (::stat(target.value().c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+    discard(fd, temporaryPath);
     return lastError();
   }
-  return finishReplace(fd.value(), temporary, target.value(), bytes);
+  return finishReplace(fd, temporaryPath, target.value(), bytes);
 }
 
 bool canStat(const fs::path& path) {
