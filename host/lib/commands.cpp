@@ -81,6 +81,12 @@ const std::string& Args::text(std::string_view key) const {
   return value.get_ref<const std::string&>();
 }
 
+const std::string& Args::fileName(std::string_view key) const {
+  const std::string& name = text(key);
+  if (name.find('\0') != std::string::npos) throw ArgumentError("The file name contains a character that isn't allowed.");
+  return name;
+}
+
 std::optional<std::string> Args::textOrNull(std::string_view key) const {
   const auto& value = require(key);
   if (value.is_null()) return std::nullopt;

@@ -39,6 +39,8 @@ class Args {
   Args(const Json& object, std::string_view command) : object_(object), command_(command) {}
 
   const std::string& text(std::string_view key) const;
+  /** Text that names a file, refused when it holds a NUL: the system would end the name there. */
+  const std::string& fileName(std::string_view key) const;
   std::optional<std::string> textOrNull(std::string_view key) const;
   bool flag(std::string_view key) const;
   std::uint64_t unsigned64(std::string_view key) const;

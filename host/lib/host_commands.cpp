@@ -53,19 +53,19 @@ void registerFileCommands(CommandRouter& router, AppState& state) {
     return Json(nullptr);
   });
   router.add("file_invoice", [&dataDir](const Call& call) -> Result<Json> {
-    const auto name = call.args.text("name");
+    const auto name = call.args.fileName("name");
     const auto bytes = call.args.bytes("bytes");
     const auto overwrite = call.args.flag("overwrite");
     auto path = fileInvoice(dataDir, name, bytes, overwrite);
     return path.ok() ? Result<Json>(Json(std::move(path).value())) : Result<Json>::failure(path.error());
   });
   router.add("read_file", [](const Call& call) -> Result<Json> {
-    const auto path = call.args.text("path");
+    const auto path = call.args.fileName("path");
     const auto bytes = readUserFile(path);
     return bytes.ok() ? Result<Json>(byteArray(bytes.value())) : Result<Json>::failure(bytes.error());
   });
   router.add("write_file", [](const Call& call) -> Result<Json> {
-    const auto path = call.args.text("path");
+    const auto path = call.args.fileName("path");
     const auto bytes = call.args.bytes("bytes");
     return done(writeUserFile(path, bytes));
   });

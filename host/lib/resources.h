@@ -7,6 +7,15 @@
 
 namespace ombravel {
 
+/**
+ * What the pages may load and run: only the bundle's own scripts, styles and fonts, never
+ * inline script or style, nor anything from elsewhere. The logo is shown from a blob:
+ * address; the PDF renderer may start its worker from one and load fonts as data: addresses.
+ */
+inline constexpr std::string_view kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; font-src 'self' data:; "
+    "connect-src 'self'; worker-src 'self' blob:; object-src 'none'; base-uri 'none'; frame-ancestors 'none'";
+
 struct ResourceFile {
   std::string_view path;  // absolute, e.g. "/index.html"
   std::span<const std::uint8_t> bytes;

@@ -30,8 +30,10 @@ enum class FileAccess { Default, OwnerOnly, Executable };
 Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access = FileAccess::Default);
 
 /**
- * Replaces a file the user chose in the same way, through a hidden sibling
- * ".<name>.ombravel.tmp", so that none of the user's own files is touched; the folder must exist.
+ * Replaces a file the user chose in the same way, through a new hidden sibling
+ * ".<name>.<random>.ombravel.tmp", so that none of the user's own files is touched; the
+ * folder must exist. A symbolic link is followed: the file it leads to is replaced (or
+ * created), beside itself. An existing file keeps its permissions.
  */
 Status replaceUserFile(const fs::path& path, ByteView bytes);
 

@@ -25,7 +25,7 @@ struct Recorder {
       return Json(rev + 1);
     });
     router.add("file_invoice", [this](const Call& call) -> Result<Json> {
-      call.args.text("name");
+      call.args.fileName("name");
       const auto bytes = call.args.bytes("bytes");
       call.args.flag("overwrite");
       ran.push_back("file_invoice");
@@ -105,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":"AAE","overwrite":true}})", "`bytes` for command `file_invoice`"},
         BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":"AA=C","overwrite":true}})", "`bytes` for command `file_invoice`"},
         BadCall{R"({"command":"file_invoice","args":{"name":"A","bytes":"AAEC!","overwrite":true}})", "`bytes` for command `file_invoice`"},
+        BadCall{R"({"command":"file_invoice","args":{"name":7,"bytes":"","overwrite":true}})", "`name` for command `file_invoice`"},
+        BadCall{R"({"command":"file_invoice","args":{"name":"A\u0000.pdf","bytes":"","overwrite":true}})",
+                "The file name contains a character that isn't allowed."},
         BadCall{R"({"command":"set_nudge","args":{"nudge":5}})", "`nudge` for command `set_nudge`"},
         BadCall{R"({"command":"set_store","args":[1,2]})", "`set_store`"}));
 

@@ -1,9 +1,13 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "temp_folder.h"
@@ -107,6 +111,84 @@ TEST_F(Files, UserFilesAreReplacedWithoutTouchingTheirNeighbours) {
   const Status missing = replaceUserFile(root / "nowhere" / "export.csv", asBytes("x"));
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
+fs::perms permissionsOf(const fs::path& path) { return fs::status(path).permissions(); }
+
+/** Every entry under the folder, links included, that is not one of the given files. */
+std::vector<std::string> entriesBesides(const fs::path& folder, std::initializer_list<fs::path> expected) {
+  std::vector<std::string> others;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (std::ranges::find(expected, entry.path()) == expected.end() && !entry.is_directory()) {
+      others.push_back(entry.path().string());
+    }
+  }
+  return others;
+}
+
+TEST_F(Files, UserFileKeepsItsPermissionsAndANewOneGetsTheDefaults) {
+  for (const auto mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755)}) {
+    const fs::path target = root / ("export-" + std::to_string(static_cast<int>(mode)) + ".csv");
+    SCOPED_TRACE(target.filename().string());
+    writeText(target, "old");
+    fs::permissions(target, mode);
+    ASSERT_TRUE(replaceUserFile(target, asBytes("new")).ok());
+    EXPECT_EQ(readText(target), "new");
+    EXPECT_EQ(permissionsOf(target), mode);
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  ASSERT_TRUE(replaceUserFile(root / "new.csv", asBytes("new")).ok());
+  EXPECT_EQ(permissionsOf(root / "new.csv"), fs::perms(0666 & ~mask));
+}
+
+// A link at the chosen path stays a link; the file it leads to gets the bytes, written
+// beside that file, even when that file does not exist yet.
+TEST_F(Files, UserFileBehindSymbolicLinksIsWrittenWhereTheyLead) {
+  const fs::path target = root / "real" / "export.csv";
+  writeText(target, "old");
+  fs::permissions(target, fs::perms(0600));
+  fs::create_directory_symlink("real", root / "folder link");
+  fs::create_symlink("real/export.csv", root / "link.csv");
+  fs::create_symlink(root / "link.csv", root / "link to link.csv");
+  fs::create_symlink("../real/missing.csv", root / "real" / "dangling.csv");
+  const struct {
+    fs::path written;
+    fs::path lands;
+  } cases[] = {{root / "link.csv", target},
+               {root / "link to link.csv", target},
+               {root / "folder link" / "export.csv", target},
+               {root / "real" / "dangling.csv", root / "real" / "missing.csv"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written.string());
+    const std::string bytes = "through " + c.written.filename().string();
+    ASSERT_TRUE(replaceUserFile(c.written, asBytes(bytes)).ok());
+    EXPECT_EQ(readText(c.lands), bytes);
+  }
+  for (const char* link : {"link.csv", "link to link.csv", "folder link", "real/dangling.csv"}) {
+    EXPECT_TRUE(fs::is_symlink(root / link)) << link;
+  }
+  EXPECT_EQ(permissionsOf(target), fs::perms(0600));
+  EXPECT_EQ(entriesBesides(root, {target, root / "real" / "missing.csv", root / "link.csv", root / "link to link.csv",
+                                  root / "folder link", root / "real" / "dangling.csv"}),
+            std::vector<std::string>{});
+
+  fs::create_symlink("loop b", root / "loop a");
+  fs::create_symlink("loop a", root / "loop b");
+  const Status looping = replaceUserFile(root / "loop a", asBytes("x"));
+  ASSERT_FALSE(looping.ok());
+  EXPECT_EQ(looping.error(), "Too many levels of symbolic links");
+}
+
+// In a folder others may write to, a link planted where the temporary file would go
+// must not send the bytes elsewhere.
+TEST_F(Files, UserFileIgnoresWhatOthersPlantedBesideIt) {
+  writeText(root / "victim", "someone else's file");
+  fs::create_symlink(root / "victim", root / ".export.csv.ombravel.tmp");
+  ASSERT_TRUE(replaceUserFile(root / "export.csv", asBytes("export")).ok());
+  EXPECT_EQ(readText(root / "victim"), "someone else's file");
+  EXPECT_EQ(readText(root / "export.csv"), "export");
+  EXPECT_FALSE(fs::is_symlink(root / "export.csv"));
 }
 
 TEST_F(Files, ReadFailuresCarryTheSystemDescription) {

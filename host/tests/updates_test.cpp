@@ -236,6 +236,9 @@ TEST(UpdateCancel, QuittingEndsACheckThatWaitsForASilentServer) {
 /** Takes events and window calls without any windows. */
 struct NoWindows final : Shell {
   void emit(std::string_view, const Json&, std::string_view) override {}
+  void deliver(std::string_view, const Json&, std::string_view, std::function<void(bool)> received) override {
+    received(false);
+  }
   void showMainWindow() override {}
   void hideWindow(std::string_view) override {}
 };

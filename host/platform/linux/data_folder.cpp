@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,9 +41,11 @@ Result<std::filesystem::path> resolveDataFolder() {
     return Result<std::filesystem::path>::failure("cannot create the data folder " + folder.string() + ": " +
                                                   created.error());
   }
-  // The folder holds the local API's token and the activity log: other users keep out.
-  std::error_code ignored;
-  if (isNew) std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+  // The folder holds the local API's token, the activity log and the whole library: other
+  // users keep out, also of a folder made before this rule or opened up since.
+  struct stat info {};
+  const bool opened = ::stat(folder.c_str(), &info) == 0 && (info.st_mode & 077) != 0;
+  if (isNew || opened) ::chmod(folder.c_str(), 0700);
   return folder;
 }
 

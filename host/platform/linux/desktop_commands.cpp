@@ -16,7 +16,7 @@ Result<Json> done(const Status& status) {
 
 void registerDesktopCommands(CommandRouter& router, GlobalShortcut& shortcut) {
   router.add("open_address", [](const Call& call) -> Result<Json> { return done(openAddress(call.args.text("address"))); });
-  router.add("reveal_file", [](const Call& call) -> Result<Json> { return done(revealFile(call.args.text("path"))); });
+  router.add("reveal_file", [](const Call& call) -> Result<Json> { return done(revealFile(call.args.fileName("path"))); });
   router.add("autostart_enabled", [](const Call&) -> Result<Json> {
     const auto program = programPath();
     return Json(program.ok() && autostartEnabled(program.value()));

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/random.h"
+
 namespace ombravel::platform {
 
 namespace {
@@ -105,20 +107,8 @@ Result<Bytes> readFile(const fs::path& path) {
 
 namespace {
 
-Status replaceThrough(const fs::path& path, const fs::path& temporary, ByteView bytes, FileAccess access) {
-  const fs::path folder = path.parent_path();
-  const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : access == FileAccess::Executable ? 0755 : 0666;
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) {
-    const int saved = errno;
-    ::unlink(temporary.c_str());
-    return Status::failure(describe(saved));
-  }
-  // A temporary file left by an earlier attempt keeps its old mode unless told otherwise.
-  if (access != FileAccess::Default && ::fchmod(fd, mode) != 0) {
-    discard(fd, temporary);
-    return lastError();
-  }
+/** Writes the bytes into the open temporary file, flushes it and renames it over the target. */
+Status finishReplace(int fd, const fs::path& temporary, const fs::path& path, ByteView bytes) {
   Status written = writeAll(fd, bytes);
   if (!written.ok()) {
     discard(fd, temporary);
@@ -134,8 +124,57 @@ Status replaceThrough(const fs::path& path, const fs::path& temporary, ByteView 
     ::unlink(temporary.c_str());
     return renamed;
   }
-  flushFolder(folder);
+  flushFolder(path.parent_path());
   return success();
+}
+
+constexpr int kMostLinks = 40;  // as many as the system itself follows in one path
+constexpr int kTemporaryNameAttempts = 10;
+
+/** Where the path leads through symbolic links at its end; a link to a missing file names that file. */
+Result<fs::path> followLinks(fs::path path) {
+  for (int followed = 0;; ++followed) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+    if (followed == kMostLinks) return Result<fs::path>::failure(describe(ELOOP));
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) return Result<fs::path>::failure(describe(error.value()));
+    path = path.parent_path() / target;  // an absolute target replaces the whole path
+  }
+}
+
+/** A hidden sibling ".<name>.<random>.ombravel.tmp", so that nobody can guess it ahead. */
+Result<fs::path> temporaryBeside(const fs::path& path) {
+  const auto random = secureRandomBytes(6);
+  if (!random.ok()) return Result<fs::path>::failure(random.error());
+  std::string name = ".";  // built in steps: one expression trips a false -Wrestrict in GCC 12
+  name += path.filename().string();
+  name += '.';
+  for (const std::uint8_t byte : random.value()) {
+    name += "0123456789abcdef"[byte >> 4];
+    name += "0123456789abcdef"[byte & 0xF];
+  }
+  name += ".ombravel.tmp";
+  return path.parent_path() / name;
+}
+
+struct Temporary {
+  int fd;
+  fs::path path;
+};
+
+/**
+ * Creates the temporary file only where nothing is yet, never through a link: in a folder
+ * others may write to, a planted file or link cannot redirect the write.
+ */
+Result<Temporary> createTemporary(const fs::path& beside) {
+  for (int attempt = 1;; ++attempt) {
+    auto name = temporaryBeside(beside);
+    if (!name.ok()) return Result<Temporary>::failure(name.error());
+    const int fd = ::open(name.value().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return Temporary{fd, std::move(name).value()};
+    if (errno != EEXIST || attempt == kTemporaryNameAttempts) return Result<Temporary>::failure(describe(errno));
+  }
 }
 
 }  // namespace
@@ -146,14 +185,35 @@ Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access) 
     Status created = createDirectories(folder);
     if (!created.ok()) return created;
   }
-  return replaceThrough(path, fs::path(path).replace_extension("tmp"), bytes, access);
+  const fs::path temporary = fs::path(path).replace_extension("tmp");
+  const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : access == FileAccess::Executable ? 0755 : 0666;
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) {
+    const int saved = errno;
+    ::unlink(temporary.c_str());
+    return Status::failure(describe(saved));
+  }
+  // A temporary file left by an earlier attempt keeps its old mode unless told otherwise.
+  if (access != FileAccess::Default && ::fchmod(fd, mode) != 0) {
+    discard(fd, temporary);
+    return lastError();
+  }
+  return finishReplace(fd, temporary, path, bytes);
 }
 
 Status replaceUserFile(const fs::path& path, ByteView bytes) {
-  std::string temporary = ".";  // built in steps: one expression trips a false -Wrestrict in GCC 12
-  temporary += path.filename().string();
-  temporary += ".ombravel.tmp";
-  return replaceThrough(path, path.parent_path() / temporary, bytes, FileAccess::Default);
+  const auto target = followLinks(path);
+  if (!target.ok()) return Status::failure(target.error());
+  const auto temporary = createTemporary(target.value());
+  if (!temporary.ok()) return Status::failure(temporary.error());
+  const auto& [fd, temporaryPath] = temporary.value();
+  // A file the user already has keeps who may read it; a new one gets the system's defaults.
+  struct stat existing {};
+  if (::stat(target.value().c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+    discard(fd, temporaryPath);
+    return lastError();
+  }
+  return finishReplace(fd, temporaryPath, target.value(), bytes);
 }
 
 bool canStat(const fs::path& path) {

@@ -67,6 +67,12 @@ class CommandChannelTest(ProgramTestCase):
             "call('no_such_command')": "not found",
             "call('read_file', {path: '/etc/passwd'})":
                 "Ombravel opens images, CSV files, backups and its own invoice PDFs only.",
+            # The system would take a NUL for the end of the name: "/etc/passwd" or "Invoices/A".
+            "call('read_file', {path: '/etc/passwd\\0.txt'})": "The file name contains a character that isn't allowed.",
+            "call('file_invoice', {name: 'A\\0B', bytes: '', overwrite: true})":
+                "The file name contains a character that isn't allowed.",
+            f"call('write_file', {{path: '{self.root}/export\\0.csv', bytes: ''}})":
+                "The file name contains a character that isn't allowed.",
             "window.webkit.messageHandlers.ombravel.postMessage('{not json')": "malformed",
             "window.webkit.messageHandlers.ombravel.postMessage(['{\"command\":\"set_store\",\"args\":{}}'])":
                 "malformed",
@@ -79,7 +85,33 @@ class CommandChannelTest(ProgramTestCase):
                 self.assertIn(expected, answer["thrown"])
         self.assertEqual((self.data_dir / "store.json").read_text(encoding="utf-8"), self.first_text)
         self.assertFalse((self.data_dir / "Invoices").exists())
+        self.assertFalse((self.root / "export").exists())
         self.assertEqual(self.events(self.panel), [])
+
+    def test_the_pages_use_only_their_own_scripts_and_styles(self):
+        # What injected markup would bring: none of it takes effect, and the page hears of each refusal.
+        mark = "document.body.dataset.injected = 'yes'"
+        attempts = {  # the element, and which rule refuses it
+            "inline script": (f"Object.assign(document.createElement('script'), {{textContent: \"{mark}\"}})", "script-src"),
+            "remote script": ("Object.assign(document.createElement('script'), {src: 'https://scripts.example.com/x.js'})",
+                              "script-src"),
+            "inline handler": ("(() => { const image = document.createElement('img');"
+                               f" image.setAttribute('onerror', \"{mark}\"); image.src = '/missing.png'; return image; }})()",
+                               "script-src"),
+            "inline style": ("Object.assign(document.createElement('style'), {textContent: 'body { --injected: yes }'})",
+                             "style-src"),
+        }
+        effect = "document.body.dataset.injected ?? (getComputedStyle(document.body).getPropertyValue('--injected') || null)"
+        for handle in (self.main, self.panel):
+            for name, (element, rule) in attempts.items():
+                with self.subTest(window=handle, attempt=name):
+                    directive = self.in_window(handle, f"""
+                        const refusal = new Promise((resolve) => document.addEventListener(
+                            'securitypolicyviolation', (event) => resolve(event.effectiveDirective), {{once: true}}));
+                        document.body.append({element});
+                        return await refusal;""")
+                    self.assertTrue(directive.startswith(rule), directive)
+                    self.assertIsNone(self.in_window(handle, f"return {effect};"))
 
     def test_without_any_tray_the_program_says_so_and_keeps_working(self):
         self.assertIs(self.in_window(self.main, "return await call('tray_shown');"), False)

@@ -53,6 +53,11 @@ class InvoiceFilingTest(ProgramTestCase):
         return self.driver.run_async(body)
 
     def test_the_page_draws_the_pdf_and_issuing_files_it(self):
+        # The renderer, its worker and the invoice's typefaces stay within what the pages may load.
+        self.page("""window.__refused = [];
+            document.addEventListener('securitypolicyviolation', (event) =>
+                window.__refused.push(`${event.effectiveDirective} ${event.blockedURI}`));
+            return true;""")
         self.page(FIND + "find('nav button', 'Invoices').click(); return true;")
         # The preview's pages are drawn by the PDF renderer's worker inside the web view.
         inked = wait_until(lambda: self.page("""
@@ -75,3 +80,4 @@ class InvoiceFilingTest(ProgramTestCase):
 
         self.assertEqual(wait_until(lambda: stored_status() == "sent" and stored_status()), "sent")
         self.assertEqual(self.page("return document.querySelector('[role=alert]')?.textContent ?? null;"), None)
+        self.assertEqual(self.page("return window.__refused;"), [])
