@@ -15,7 +15,7 @@ declare -A sources=(
   [request_reader]="host/api/http_request.cpp"
   [json_check]="host/lib/json_check.cpp"
   [command]="host/lib/commands.cpp host/lib/base64.cpp"
-  [activity_day]="host/activity/activity_log.cpp host/platform/posix/files.cpp"
+  [activity_day]="host/activity/activity_log.cpp host/platform/posix/files.cpp host/platform/linux/random.cpp"
   [socket_table]="host/lib/socket_table.cpp"
 )
 
