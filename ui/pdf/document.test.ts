@@ -75,6 +75,10 @@ describe('buildInvoiceDocument', () => {
     [{ discount: { kind: 'percent', basisPoints: 0 } as Discount }, { discountLabel: undefined }],
     [{ showsEntryDetails: false }, { rows: expect.not.arrayContaining([expect.objectContaining({ kind: 'entry' })]) }],
     [{ periodEnd: at('2026-03-01T00:00') }, { period: 'Mar 1, 2026 – Mar 1, 2026' }],
+    [{ billTo: { name: 'Acme', address: '', email: '', taxID: 'USt-IdNr.: de 278.654.132' } }, { billToIdentifier: 'VAT ID: DE278654132' }],
+    [{ billTo: { name: 'Acme', address: '', email: '', taxID: ' EIN  93-1234567 ' } }, { billToIdentifier: 'Tax ID: EIN 93-1234567' }],
+    [{ billTo: { name: 'Acme', address: '', email: '', taxID: 'GB123456789' } }, { billToIdentifier: 'Tax ID: GB123456789' }],
+    [{ billTo: { name: 'Acme', address: '', email: '', taxID: '  ' } }, { billToIdentifier: '' }],
     [{ locale: 'de-DE', currency: 'EUR' }, { total: '403,83\u00A0€', issueDate: '31. März 2026', rows: expect.arrayContaining([expect.objectContaining({ quantity: '1,5' })]) }],
   ])('with %o the document has %o', (changes, expected) => {
     expect(buildInvoiceDocument(workedExample(changes))).toMatchObject(expected);
@@ -90,22 +94,25 @@ describe('invoiceDocumentFor', () => {
   it('prints a draft with the current records and an issued invoice with what it was issued with', async () => {
     const store = workStore();
     store.profile.name = 'Studio';
+    store.clients[0].taxID = 'ATU12345678';
     store.entries = [entry('web', '2026-03-10T09:00', '2026-03-10T10:00')];
     const invoice = createInvoice(store, { clientId: 'acme', from: at('2026-03-01T00:00'), to: at('2026-04-01T00:00'), taxBasisPoints: 0, now: at('2026-03-31T12:00') });
     await changeInvoiceStatus(store, invoice, 'sent', { live: () => store, file: async () => undefined });
     store.profile.name = 'Studio Two';
     store.clients[0].name = 'Acme Ltd';
+    store.clients[0].taxID = '';
     store.projects[0].name = 'Web shop';
     const logo = new Uint8Array([1]);
     const issued = invoiceDocumentFor(store, invoice, { logo, locale: 'en-US' });
-    expect([issued.business.name, issued.billTo.name, issued.rows[0], issued.logo]).toEqual([
+    expect([issued.business.name, issued.billTo.name, issued.billToIdentifier, issued.rows[0], issued.logo]).toEqual([
       'Studio',
       'Acme',
+      'VAT ID: ATU12345678',
       { kind: 'project', name: 'Website', hours: '1.00', rate: '$100.00', amount: '$100.00' },
       logo,
     ]);
     invoice.status = 'draft';
     const draft = invoiceDocumentFor(store, invoice, { locale: 'en-US' });
-    expect([draft.business.name, draft.billTo.name, draft.rows[0].kind === 'project' && draft.rows[0].name]).toEqual(['Studio Two', 'Acme Ltd', 'Web shop']);
+    expect([draft.business.name, draft.billTo.name, draft.billToIdentifier, draft.rows[0].kind === 'project' && draft.rows[0].name]).toEqual(['Studio Two', 'Acme Ltd', '', 'Web shop']);
   });
 });

@@ -3,6 +3,7 @@
 
 import { formatDate } from '../core/dates';
 import { formatDecimalHours } from '../core/durations';
+import { readTaxId } from '../core/invoices/einvoice/identifiers';
 import { vatNote } from '../core/invoices/einvoice/invoice-page';
 import { resolveLocale } from '../core/invoices/invoice-locale';
 import { invoiceBillTo, invoiceBusiness, invoiceTemplate } from '../core/invoices/snapshots';
@@ -30,6 +31,8 @@ export interface InvoiceDocument {
   period: string;
   business: DocumentParty;
   billTo: DocumentParty;
+  /** The client's tax identifier as printed: "VAT ID: …" or "Tax ID: …"; empty without one. */
+  billToIdentifier: string;
   rows: DocumentRow[];
   subtotal: string;
   discount: string;
@@ -108,6 +111,13 @@ function party({ name, address, email, taxID }: DocumentParty): DocumentParty {
   return { name, address, email, taxID };
 }
 
+/** A VAT identifier as the e-invoice reads it, without spaces or points; another tax number as typed. */
+function identifierLine(taxID: string): string {
+  const taxId = readTaxId(taxID);
+  if (!taxId) return '';
+  return `${taxId.kind === 'vat' ? 'VAT ID' : 'Tax ID'}: ${taxId.id}`;
+}
+
 export function buildInvoiceDocument(input: InvoiceDocumentInput): InvoiceDocument {
   const locale = input.locale ?? resolveLocale(input.currency);
   const money = (cents: number) => formatMoney(cents, input.currency, locale);
@@ -121,6 +131,7 @@ export function buildInvoiceDocument(input: InvoiceDocumentInput): InvoiceDocume
     period: `${date(input.periodStart)} – ${date(lastDay)}`,
     business: party(business),
     billTo: party(input.billTo),
+    billToIdentifier: identifierLine(input.billTo.taxID),
     rows: rows(input, money, date, locale),
     subtotal: money(totals.subtotalCents),
     discount: `\u2212${money(totals.discountCents)}`,

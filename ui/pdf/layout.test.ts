@@ -70,6 +70,14 @@ describe('the worked positions on Letter', () => {
   });
 });
 
+describe('the client’s tax identifier', () => {
+  it('takes a grey line under the email, moving the table down by that line', () => {
+    const [page] = record(sampleDocument({ billToIdentifier: 'VAT ID: FR40303265045' }));
+    expect(drawn(page, 'VAT ID: FR40303265045')).toMatchObject({ x: 48, y: 196.5, size: 10, colour: GREY });
+    expect([drawn(page, 'DESCRIPTION').y, drawn(page, 'Website').y]).toEqual([223.5 + 12.5, 240.5 + 12.5]);
+  });
+});
+
 describe('pages', () => {
   it('a logo, a reference and long notes push the totals onto a page of their own', () => {
     const document = sampleDocument({ rows: projectRows(4, 2), logo: new Uint8Array(1), reference: 'PO-1', notes: 'Notes '.repeat(70) });

@@ -126,6 +126,11 @@ function drawHeader(w: Writer, page: Page, document: InvoiceDocument, logo: Logo
     w.text(email.text, MARGIN, bill, 'regular', email.size, GREY);
     bill += LINE;
   }
+  if (document.billToIdentifier) {
+    const identifier = w.fitText(document.billToIdentifier, 'regular', 10, 210);
+    w.text(identifier.text, MARGIN, bill, 'regular', identifier.size, GREY);
+    bill += LINE;
+  }
   w.text(document.period, PERIOD_X, labels + 12, 'regular', 10);
   return Math.max(bill, labels + 26);
 }

@@ -77,12 +77,12 @@ describe('invoice files', () => {
   ])('%s: a valid file with every font embedded and every text findable', async (typeface, fontCount) => {
     const template = makeTemplate('t', 'T', { typeface, footer: 'Thank you for your business' });
     // Nunito has no Greek: the Greek name is drawn in the sans-serif family's semibold.
-    const { path } = await render(withClient('Acme Ελλάς', { template, total: '$1,234.56', notes: 'Paid in full', terms: 'Net 14' }));
+    const { path } = await render(withClient('Acme Ελλάς', { template, billToIdentifier: 'VAT ID: DE278654132', total: '$1,234.56', notes: 'Paid in full', terms: 'Net 14' }));
     expect(qpdfCheck(path)).toBe(0);
     expect(fonts(path)).toHaveLength(fontCount);
     expect(fonts(path).every(([, embedded]) => embedded === 'yes')).toBe(true);
     const printed = text(path);
-    for (const expected of ['INV-2025-007', 'Acme Ελλάς', '$1,234.56', 'Thank you for your business', 'Page 1 of 1', 'Paid in full', 'Net 14']) {
+    for (const expected of ['INV-2025-007', 'Acme Ελλάς', 'VAT ID: DE278654132', '$1,234.56', 'Thank you for your business', 'Page 1 of 1', 'Paid in full', 'Net 14']) {
       expect(printed).toContain(expected);
     }
   });

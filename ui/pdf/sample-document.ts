@@ -29,6 +29,7 @@ export function sampleDocument(changes: Partial<InvoiceDocument> = {}): InvoiceD
     period: 'Feb 1, 2026 – Feb 28, 2026',
     business: { name: 'Studio Nord', address: 'Hafenstraße 1\n20457 Hamburg', email: 'hello@studio.test', taxID: 'DE123456789' },
     billTo: { name: 'Acme Corporation', address: '1 Main Street\nSpringfield', email: 'billing@acme.test', taxID: '' },
+    billToIdentifier: '',
     rows: [projectRow(), entryRow(), entryRow('Product pages')],
     subtotal: '$414.50',
     discount: '−$0.00',
