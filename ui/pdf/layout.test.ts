@@ -63,6 +63,16 @@ describe('the worked positions on Letter', () => {
     expect(right(title)).toBeCloseTo(564 - 1.5, 6);
   });
 
+  it.each([
+    ['INVOICE', 1.5],
+    ['BILL TO', 0.79],
+    ['PERIOD', 0.79],
+    ['DESCRIPTION', 0.79],
+    ['PAYMENT', 0.79],
+  ])('draws the letter-spaced "%s" as one text spaced by %s', (label, spacing) => {
+    expect(page.texts.filter((text) => text.text === label).map((text) => text.spacing)).toEqual([spacing]);
+  });
+
   it('puts the totals 14 points under the last row', () => {
     // Three rows from 236.5 end at 287.5; the rule stands at 301.5 and Subtotal 18 points lower.
     expect(page.rects[1]).toMatchObject({ y: 301.5, colour: LIGHT_GREY });

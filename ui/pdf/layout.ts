@@ -23,6 +23,9 @@ const HOURS_WIDTH = 50;
 const PERIOD_X = 278;
 const LINE = 12.5;
 const INK = '#16161C';
+// The 8-point labels' letter spacing: just under a tenth of their size, the gap at which
+// text extraction (pdftotext) starts a new word; at exactly 0.8 rounding splits "BI LL TO".
+const LABEL_SPACING = 0.79;
 
 export interface LogoSize {
   width: number;
@@ -111,8 +114,8 @@ function drawHeader(w: Writer, page: Page, document: InvoiceDocument, logo: Logo
   }
 
   const labels = Math.max(left, right) + 18;
-  w.text('BILL TO', MARGIN, labels, 'semibold', 8, GREY, 0.8);
-  w.text('PERIOD', PERIOD_X, labels, 'semibold', 8, GREY, 0.8);
+  w.text('BILL TO', MARGIN, labels, 'semibold', 8, GREY, LABEL_SPACING);
+  w.text('PERIOD', PERIOD_X, labels, 'semibold', 8, GREY, LABEL_SPACING);
   let bill = labels + 12;
   const client = w.fitText(billTo.name, 'semibold', 11, 210);
   w.text(client.text, MARGIN, bill, 'semibold', client.size);
@@ -160,7 +163,7 @@ function drawTable(w: Writer, page: Page, document: InvoiceDocument, rows: reado
   const columns = tableColumns(page.width, document.template);
   const hasItems = document.rows.some((row) => row.kind === 'item');
   const labelY = top + 5;
-  w.text('DESCRIPTION', MARGIN, labelY, 'semibold', 8, GREY, 0.8);
+  w.text('DESCRIPTION', MARGIN, labelY, 'semibold', 8, GREY, LABEL_SPACING);
   if (columns.hours !== undefined) w.right(hasItems ? 'QTY' : 'HOURS', columns.hours, labelY, 'semibold', 8, GREY);
   if (columns.rate !== undefined) w.right(hasItems ? 'PRICE' : 'RATE', columns.rate, labelY, 'semibold', 8, GREY);
   w.right('AMOUNT', columns.amount, labelY, 'semibold', 8, GREY);
@@ -205,7 +208,7 @@ function drawTotals(w: Writer, page: Page, document: InvoiceDocument, top: numbe
     if ((label === 'VAT' || label === 'NOTES') && payment) lines = Math.max(1, lines - paymentLines - 3);
     if (!text || lines < 1) continue;
     y += 18;
-    w.text(label, MARGIN, y, 'semibold', 8, GREY, 0.8);
+    w.text(label, MARGIN, y, 'semibold', 8, GREY, LABEL_SPACING);
     y += 11;
     for (const line of w.wrapText(text, 'regular', 10, width, lines)) {
       w.text(line, MARGIN, y, 'regular', 10);

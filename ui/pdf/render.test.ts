@@ -82,7 +82,7 @@ describe('invoice files', () => {
     expect(fonts(path)).toHaveLength(fontCount);
     expect(fonts(path).every(([, embedded]) => embedded === 'yes')).toBe(true);
     const printed = text(path);
-    for (const expected of ['INV-2025-007', 'Acme Ελλάς', 'VAT ID: DE278654132', '$1,234.56', 'Thank you for your business', 'Page 1 of 1', 'Paid in full', 'Net 14']) {
+    for (const expected of ['INVOICE', 'BILL TO', 'PERIOD', 'DESCRIPTION', 'NOTES', 'PAYMENT', 'TERMS', 'INV-2025-007', 'Acme Ελλάς', 'VAT ID: DE278654132', '$1,234.56', 'Thank you for your business', 'Page 1 of 1', 'Paid in full', 'Net 14']) {
       expect(printed).toContain(expected);
     }
   });

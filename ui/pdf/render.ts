@@ -57,8 +57,9 @@ class PdfCanvas implements Canvas<PdfFace> {
     ({ width: this.width, height: this.height } = page.getSize());
   }
 
-  drawText(text: string, x: number, baseline: number, face: PdfFace, size: number, colour: Colour): void {
-    this.#page.drawText(text, { x, y: baseline, font: face.font, size, color: rgb(...colour) });
+  drawText(text: string, x: number, baseline: number, face: PdfFace, size: number, colour: Colour, spacing: number): void {
+    const characterSpacing = spacing === 0 ? undefined : spacing;
+    this.#page.drawText(text, { x, y: baseline, font: face.font, size, color: rgb(...colour), characterSpacing });
   }
 
   fillRect(x: number, bottom: number, width: number, height: number, colour: Colour): void {
