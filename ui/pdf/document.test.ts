@@ -60,9 +60,9 @@ describe('buildInvoiceDocument', () => {
       business: { name: 'Studio', address: '', email: '', taxID: '' },
     });
     expect(document.rows).toEqual([
-      { kind: 'project', name: 'Website', hours: '3.10', rate: '$95.00', amount: '$294.50' },
-      { kind: 'entry', date: 'Mar 3, 2026', notes: 'Checkout\npage', hours: '1.10' },
-      { kind: 'entry', date: 'Mar 4, 2026', notes: '', hours: '2.00' },
+      { kind: 'project', name: 'Website', hours: '3.10 h', rate: '$95.00/h', amount: '$294.50' },
+      { kind: 'entry', date: 'Mar 3, 2026', notes: 'Checkout\npage', hours: '1.10 h' },
+      { kind: 'entry', date: 'Mar 4, 2026', notes: '', hours: '2.00 h' },
       { kind: 'item', name: 'Hosting', quantity: '1', price: '$120.00', amount: '$120.00' },
       { kind: 'item', name: '—', quantity: '1.5', price: '$0.00', amount: '$0.00' },
     ]);
@@ -79,9 +79,16 @@ describe('buildInvoiceDocument', () => {
     [{ billTo: { name: 'Acme', address: '', email: '', taxID: ' EIN  93-1234567 ' } }, { billToIdentifier: 'Tax ID: EIN 93-1234567' }],
     [{ billTo: { name: 'Acme', address: '', email: '', taxID: 'GB123456789' } }, { billToIdentifier: 'Tax ID: GB123456789' }],
     [{ billTo: { name: 'Acme', address: '', email: '', taxID: '  ' } }, { billToIdentifier: '' }],
-    [{ locale: 'de-DE', currency: 'EUR' }, { total: '403,83\u00A0€', issueDate: '31. März 2026', rows: expect.arrayContaining([expect.objectContaining({ quantity: '1,5' })]) }],
+    [{ locale: 'de-DE', currency: 'EUR' }, { total: '403,83\u00A0€', issueDate: '31. März 2026', rows: expect.arrayContaining([expect.objectContaining({ quantity: '1,5' }), expect.objectContaining({ rate: '95,00\u00A0€/h' })]) }],
   ])('with %o the document has %o', (changes, expected) => {
     expect(buildInvoiceDocument(workedExample(changes))).toMatchObject(expected);
+  });
+
+  it('shows hours and rates without their unit when there are no extra lines', () => {
+    const { totals } = workedExample();
+    const document = buildInvoiceDocument(workedExample({ totals: { ...totals, extraLines: [] } }));
+    expect(document.rows.map((row) => (row.kind === 'item' ? row.quantity : row.hours))).toEqual(['3.10', '1.10', '2.00']);
+    expect(document.rows[0]).toMatchObject({ rate: '$95.00' });
   });
 
   it('uses Classic when no template is given', () => {

@@ -80,14 +80,21 @@ export interface InvoiceDocumentInput {
   logo?: Uint8Array;
 }
 
+/**
+ * The rows of the table. Beside extra lines, whose columns read quantity and unit price,
+ * time rows say their unit: "5.30 h" and "€110.00/h".
+ */
 function rows(input: InvoiceDocumentInput, money: (cents: number) => string, date: (time: number) => string, locale: string): DocumentRow[] {
   const quantity = new Intl.NumberFormat(locale, { minimumFractionDigits: 0, maximumFractionDigits: 2 });
+  const withUnits = input.totals.extraLines.length > 0;
+  const hours = (seconds: number) => formatDecimalHours(seconds) + (withUnits ? ' h' : '');
+  const rate = (cents: number) => money(cents) + (withUnits ? '/h' : '');
   const result: DocumentRow[] = [];
   for (const line of input.totals.lines) {
-    result.push({ kind: 'project', name: line.projectName, hours: formatDecimalHours(line.seconds), rate: money(line.rateCents), amount: money(line.amountCents) });
+    result.push({ kind: 'project', name: line.projectName, hours: hours(line.seconds), rate: rate(line.rateCents), amount: money(line.amountCents) });
     if (input.showsEntryDetails === false) continue;
     for (const entry of line.entries) {
-      result.push({ kind: 'entry', date: date(entry.date), notes: entry.notes, hours: formatDecimalHours(entry.seconds) });
+      result.push({ kind: 'entry', date: date(entry.date), notes: entry.notes, hours: hours(entry.seconds) });
     }
   }
   for (const extra of input.totals.extraLines) {

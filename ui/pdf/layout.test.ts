@@ -118,11 +118,14 @@ describe('pages', () => {
 });
 
 describe('columns', () => {
-  it('an extra line names the columns QTY and PRICE while project rows still show hours and rates there', () => {
-    const [page] = record(sampleDocument({ rows: [projectRow(), itemRow()] }));
-    expect(texts(page)).toEqual(expect.arrayContaining(['QTY', 'PRICE', '3.10', '$95.00', 'Hosting', '$120.00']));
-    expect(texts(page)).not.toContain('HOURS');
-    expect(right(drawn(page, '3.10'))).toBeCloseTo(378, 6);
+  it('beside an extra line the columns read QUANTITY and UNIT PRICE, over time rows that name their unit at full size', () => {
+    const [page] = record(sampleDocument({ rows: [{ ...projectRow(), hours: '15.30 h', rate: '€1,110.00/h' }, { ...entryRow(), hours: '1.10 h' }, itemRow()] }));
+    expect(texts(page)).toEqual(expect.arrayContaining(['QUANTITY', 'UNIT PRICE', 'Hosting', '1', '$120.00']));
+    expect(texts(page)).not.toEqual(expect.arrayContaining(['HOURS', 'RATE', 'QTY', 'PRICE']));
+    for (const [text, edge] of [['QUANTITY', 378], ['15.30 h', 378], ['1.10 h', 378], ['1', 378], ['UNIT PRICE', 466], ['€1,110.00/h', 466]] as const) {
+      expect(right(drawn(page, text))).toBeCloseTo(edge, 6);
+    }
+    expect([drawn(page, '15.30 h').size, drawn(page, '€1,110.00/h').size]).toEqual([10, 10]);
   });
 
   it('with both optional columns off only DESCRIPTION and AMOUNT remain and names run to R − 98', () => {

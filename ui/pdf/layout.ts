@@ -164,8 +164,9 @@ function drawTable(w: Writer, page: Page, document: InvoiceDocument, rows: reado
   const hasItems = document.rows.some((row) => row.kind === 'item');
   const labelY = top + 5;
   w.text('DESCRIPTION', MARGIN, labelY, 'semibold', 8, GREY, LABEL_SPACING);
-  if (columns.hours !== undefined) w.right(hasItems ? 'QTY' : 'HOURS', columns.hours, labelY, 'semibold', 8, GREY);
-  if (columns.rate !== undefined) w.right(hasItems ? 'PRICE' : 'RATE', columns.rate, labelY, 'semibold', 8, GREY);
+  // Beside extra lines the labels name what both kinds of row show; time rows then carry their unit.
+  if (columns.hours !== undefined) w.right(hasItems ? 'QUANTITY' : 'HOURS', columns.hours, labelY, 'semibold', 8, GREY);
+  if (columns.rate !== undefined) w.right(hasItems ? 'UNIT PRICE' : 'RATE', columns.rate, labelY, 'semibold', 8, GREY);
   w.right('AMOUNT', columns.amount, labelY, 'semibold', 8, GREY);
   const accentHex = document.template.accentHex;
   w.line(MARGIN, top + 17, page.right, accentHex === INK ? LIGHT_GREY : accentColour(accentHex));

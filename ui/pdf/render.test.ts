@@ -12,7 +12,7 @@ import type { InvoiceDocument } from './document';
 import { collectionFaceName } from './font-metrics';
 import { planPages } from './plan';
 import { missingCharacters, renderInvoicePdf, type InstalledFont, type InstalledFontLookup } from './render';
-import { entryRow, itemRow, projectRows, sampleDocument } from './sample-document';
+import { entryRow, itemRow, projectRow, projectRows, sampleDocument } from './sample-document';
 import { testTypefaces } from './test-typefaces';
 
 const folder = mkdtempSync(join(tmpdir(), 'ombravel-invoice-pdf-'));
@@ -105,7 +105,8 @@ describe('invoice files', () => {
   it('page 1 of a fixed invoice looks like the reviewed picture', async () => {
     const document = sampleDocument({
       // As many rows as leave the totals and closing blocks on the first page.
-      rows: [...projectRows(1, 2), itemRow('Hosting, March')],
+      rows: [{ ...projectRow('Website'), hours: '3.10 h', rate: '$95.00/h' }, { ...entryRow(), hours: '1.10 h' }, itemRow('Hosting, March')],
+      billToIdentifier: 'VAT ID: DE278654132',
       logo: readFileSync(fixture('logo.png')),
       reference: 'PO-4471',
       notes: 'Thank you for the pleasant collaboration.',
@@ -117,6 +118,8 @@ describe('invoice files', () => {
       template: makeTemplate('modern', 'Modern', { accentHex: '#6C5CE7', footer: 'Thank you for your business' }),
     });
     const { path } = await render(document);
+    expect(info(path).Pages).toBe('1');
+    for (const expected of ['VAT ID: DE278654132', 'QUANTITY', 'UNIT PRICE', '3.10 h', '$95.00/h']) expect(text(path)).toContain(expected);
     const picture = join(folder, 'page');
     run('pdftoppm', '-r', '72', '-f', '1', '-l', '1', '-singlefile', '-png', path, picture);
     const reference = fixture('invoice-page-1.png');

@@ -3,15 +3,15 @@
 import { makeTemplate } from '../core/invoices/templates';
 import type { DocumentRow, InvoiceDocument } from './document';
 
-export function projectRow(name = 'Website'): DocumentRow {
+export function projectRow(name = 'Website'): Extract<DocumentRow, { kind: 'project' }> {
   return { kind: 'project', name, hours: '3.10', rate: '$95.00', amount: '$294.50' };
 }
 
-export function entryRow(notes = 'Checkout page'): DocumentRow {
+export function entryRow(notes = 'Checkout page'): Extract<DocumentRow, { kind: 'entry' }> {
   return { kind: 'entry', date: 'Mar 3, 2026', notes, hours: '1.10' };
 }
 
-export function itemRow(name = 'Hosting'): DocumentRow {
+export function itemRow(name = 'Hosting'): Extract<DocumentRow, { kind: 'item' }> {
   return { kind: 'item', name, quantity: '1', price: '$120.00', amount: '$120.00' };
 }
 
