@@ -60,9 +60,9 @@ describe('buildInvoiceDocument', () => {
       business: { name: 'Studio', address: '', email: '', taxID: '' },
     });
     expect(document.rows).toEqual([
-      { kind: 'project', name: 'Website', hours: '3.10', rate: '$95.00', amount: '$294.50' },
-      { kind: 'entry', date: 'Mar 3, 2026', notes: 'Checkout\npage', hours: '1.10' },
-      { kind: 'entry', date: 'Mar 4, 2026', notes: '', hours: '2.00' },
+      { kind: 'project', name: 'Website', hours: '3.10 h', rate: '$95.00/h', amount: '$294.50' },
+      { kind: 'entry', date: 'Mar 3, 2026', notes: 'Checkout\npage', hours: '1.10 h' },
+      { kind: 'entry', date: 'Mar 4, 2026', notes: '', hours: '2.00 h' },
       { kind: 'item', name: 'Hosting', quantity: '1', price: '$120.00', amount: '$120.00' },
       { kind: 'item', name: '—', quantity: '1.5', price: '$0.00', amount: '$0.00' },
     ]);
@@ -75,9 +75,20 @@ describe('buildInvoiceDocument', () => {
     [{ discount: { kind: 'percent', basisPoints: 0 } as Discount }, { discountLabel: undefined }],
     [{ showsEntryDetails: false }, { rows: expect.not.arrayContaining([expect.objectContaining({ kind: 'entry' })]) }],
     [{ periodEnd: at('2026-03-01T00:00') }, { period: 'Mar 1, 2026 – Mar 1, 2026' }],
-    [{ locale: 'de-DE', currency: 'EUR' }, { total: '403,83\u00A0€', issueDate: '31. März 2026', rows: expect.arrayContaining([expect.objectContaining({ quantity: '1,5' })]) }],
+    [{ billTo: { name: 'Acme', address: '', email: '', taxID: 'USt-IdNr.: de 278.654.132' } }, { billToIdentifier: 'VAT ID: DE278654132' }],
+    [{ billTo: { name: 'Acme', address: '', email: '', taxID: ' EIN  93-1234567 ' } }, { billToIdentifier: 'Tax ID: EIN 93-1234567' }],
+    [{ billTo: { name: 'Acme', address: '', email: '', taxID: 'GB123456789' } }, { billToIdentifier: 'Tax ID: GB123456789' }],
+    [{ billTo: { name: 'Acme', address: '', email: '', taxID: '  ' } }, { billToIdentifier: '' }],
+    [{ locale: 'de-DE', currency: 'EUR' }, { total: '403,83\u00A0€', issueDate: '31. März 2026', rows: expect.arrayContaining([expect.objectContaining({ quantity: '1,5' }), expect.objectContaining({ rate: '95,00\u00A0€/h' })]) }],
   ])('with %o the document has %o', (changes, expected) => {
     expect(buildInvoiceDocument(workedExample(changes))).toMatchObject(expected);
+  });
+
+  it('shows hours and rates without their unit when there are no extra lines', () => {
+    const { totals } = workedExample();
+    const document = buildInvoiceDocument(workedExample({ totals: { ...totals, extraLines: [] } }));
+    expect(document.rows.map((row) => (row.kind === 'item' ? row.quantity : row.hours))).toEqual(['3.10', '1.10', '2.00']);
+    expect(document.rows[0]).toMatchObject({ rate: '$95.00' });
   });
 
   it('uses Classic when no template is given', () => {
@@ -90,22 +101,25 @@ describe('invoiceDocumentFor', () => {
   it('prints a draft with the current records and an issued invoice with what it was issued with', async () => {
     const store = workStore();
     store.profile.name = 'Studio';
+    store.clients[0].taxID = 'ATU12345678';
     store.entries = [entry('web', '2026-03-10T09:00', '2026-03-10T10:00')];
     const invoice = createInvoice(store, { clientId: 'acme', from: at('2026-03-01T00:00'), to: at('2026-04-01T00:00'), taxBasisPoints: 0, now: at('2026-03-31T12:00') });
     await changeInvoiceStatus(store, invoice, 'sent', { live: () => store, file: async () => undefined });
     store.profile.name = 'Studio Two';
     store.clients[0].name = 'Acme Ltd';
+    store.clients[0].taxID = '';
     store.projects[0].name = 'Web shop';
     const logo = new Uint8Array([1]);
     const issued = invoiceDocumentFor(store, invoice, { logo, locale: 'en-US' });
-    expect([issued.business.name, issued.billTo.name, issued.rows[0], issued.logo]).toEqual([
+    expect([issued.business.name, issued.billTo.name, issued.billToIdentifier, issued.rows[0], issued.logo]).toEqual([
       'Studio',
       'Acme',
+      'VAT ID: ATU12345678',
       { kind: 'project', name: 'Website', hours: '1.00', rate: '$100.00', amount: '$100.00' },
       logo,
     ]);
     invoice.status = 'draft';
     const draft = invoiceDocumentFor(store, invoice, { locale: 'en-US' });
-    expect([draft.business.name, draft.billTo.name, draft.rows[0].kind === 'project' && draft.rows[0].name]).toEqual(['Studio Two', 'Acme Ltd', 'Web shop']);
+    expect([draft.business.name, draft.billTo.name, draft.billToIdentifier, draft.rows[0].kind === 'project' && draft.rows[0].name]).toEqual(['Studio Two', 'Acme Ltd', '', 'Web shop']);
   });
 });

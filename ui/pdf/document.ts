@@ -3,6 +3,7 @@
 
 import { formatDate } from '../core/dates';
 import { formatDecimalHours } from '../core/durations';
+import { readTaxId } from '../core/invoices/einvoice/identifiers';
 import { vatNote } from '../core/invoices/einvoice/invoice-page';
 import { resolveLocale } from '../core/invoices/invoice-locale';
 import { invoiceBillTo, invoiceBusiness, invoiceTemplate } from '../core/invoices/snapshots';
@@ -30,6 +31,8 @@ export interface InvoiceDocument {
   period: string;
   business: DocumentParty;
   billTo: DocumentParty;
+  /** The client's tax identifier as printed: "VAT ID: …" or "Tax ID: …"; empty without one. */
+  billToIdentifier: string;
   rows: DocumentRow[];
   subtotal: string;
   discount: string;
@@ -77,14 +80,21 @@ export interface InvoiceDocumentInput {
   logo?: Uint8Array;
 }
 
+/**
+ * The rows of the table. Beside extra lines, whose columns read quantity and unit price,
+ * time rows say their unit: "5.30 h" and "€110.00/h".
+ */
 function rows(input: InvoiceDocumentInput, money: (cents: number) => string, date: (time: number) => string, locale: string): DocumentRow[] {
   const quantity = new Intl.NumberFormat(locale, { minimumFractionDigits: 0, maximumFractionDigits: 2 });
+  const withUnits = input.totals.extraLines.length > 0;
+  const hours = (seconds: number) => formatDecimalHours(seconds) + (withUnits ? ' h' : '');
+  const rate = (cents: number) => money(cents) + (withUnits ? '/h' : '');
   const result: DocumentRow[] = [];
   for (const line of input.totals.lines) {
-    result.push({ kind: 'project', name: line.projectName, hours: formatDecimalHours(line.seconds), rate: money(line.rateCents), amount: money(line.amountCents) });
+    result.push({ kind: 'project', name: line.projectName, hours: hours(line.seconds), rate: rate(line.rateCents), amount: money(line.amountCents) });
     if (input.showsEntryDetails === false) continue;
     for (const entry of line.entries) {
-      result.push({ kind: 'entry', date: date(entry.date), notes: entry.notes, hours: formatDecimalHours(entry.seconds) });
+      result.push({ kind: 'entry', date: date(entry.date), notes: entry.notes, hours: hours(entry.seconds) });
     }
   }
   for (const extra of input.totals.extraLines) {
@@ -108,6 +118,13 @@ function party({ name, address, email, taxID }: DocumentParty): DocumentParty {
   return { name, address, email, taxID };
 }
 
+/** A VAT identifier as the e-invoice reads it, without spaces or points; another tax number as typed. */
+function identifierLine(taxID: string): string {
+  const taxId = readTaxId(taxID);
+  if (!taxId) return '';
+  return `${taxId.kind === 'vat' ? 'VAT ID' : 'Tax ID'}: ${taxId.id}`;
+}
+
 export function buildInvoiceDocument(input: InvoiceDocumentInput): InvoiceDocument {
   const locale = input.locale ?? resolveLocale(input.currency);
   const money = (cents: number) => formatMoney(cents, input.currency, locale);
@@ -121,6 +138,7 @@ export function buildInvoiceDocument(input: InvoiceDocumentInput): InvoiceDocume
     period: `${date(input.periodStart)} – ${date(lastDay)}`,
     business: party(business),
     billTo: party(input.billTo),
+    billToIdentifier: identifierLine(input.billTo.taxID),
     rows: rows(input, money, date, locale),
     subtotal: money(totals.subtotalCents),
     discount: `\u2212${money(totals.discountCents)}`,

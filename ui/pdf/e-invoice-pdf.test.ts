@@ -5,6 +5,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import fontkit from '@cantoo/fontkit';
 import { afterAll, describe, expect, it } from 'vitest';
 import { entry } from '../core/fixtures/work-store';
 import { facturXFile } from '../core/invoices/einvoice/invoice-page';
@@ -39,6 +40,8 @@ interface PdfFile {
   info: Record<string, PdfValue>;
   dict(reference: PdfValue): Record<string, PdfValue>;
   streamText(reference: PdfValue): string;
+  /** The descendant fonts of the file's Type 0 fonts. */
+  cidFonts: Record<string, PdfValue>[];
 }
 
 function readPdf(path: string, bytes: Uint8Array): PdfFile {
@@ -54,7 +57,33 @@ function readPdf(path: string, bytes: Uint8Array): PdfFile {
     info: dict(trailer['/Info']),
     dict,
     streamText: (reference) => Buffer.from(object(reference).stream!.data!, 'base64').toString('utf8'),
+    cidFonts: Object.values(objects)
+      .map((candidate) => candidate.value)
+      .filter((value): value is Record<string, PdfValue> => typeof value === 'object' && value !== null && !Array.isArray(value) && value['/Subtype'] === '/CIDFontType2'),
   };
+}
+
+/**
+ * Each embedded font's name and the glyphs whose width in its W array is not the advance in
+ * its font file (to a unit, as PDF/A checks); CIDs are glyph ids in these Identity-mapped fonts.
+ */
+function fontWidths(file: PdfFile, path: string): { name: PdfValue; wrong: number[] }[] {
+  const objects = pdfObjects(path);
+  return file.cidFonts.map((cidFont) => {
+    const descriptor = file.dict(cidFont['/FontDescriptor']);
+    const program = fontkit.create(Buffer.from(objects[`obj:${descriptor['/FontFile2']}`].stream!.data!, 'base64'));
+    if ('fonts' in program) throw new Error('a collection is embedded');
+    const widths = cidFont['/W'] as (number | number[])[];
+    const wrong: number[] = [];
+    for (let index = 0; index < widths.length; index += 2) {
+      (widths[index + 1] as number[]).forEach((width, offset) => {
+        const glyph = (widths[index] as number) + offset;
+        const advance = program.getGlyph(glyph)?.advanceWidth ?? NaN;
+        if (!(Math.abs(width - (advance * 1000) / program.unitsPerEm) <= 1)) wrong.push(glyph);
+      });
+    }
+    return { name: cidFont['/BaseFont'], wrong };
+  });
 }
 
 let written = 0;
@@ -163,6 +192,8 @@ describe('the PDF of an e-invoicing client’s invoice', () => {
     expect(missingCharacters(filed.bytes)).toBe('');
     expect(embedded(filed.path).length).toBeGreaterThan(0);
     expect(embedded(filed.path).every((column) => column === 'yes')).toBe(true);
+    // Subset fonts, named as such, whose widths agree with their font programs.
+    expect(fontWidths(filed, filed.path)).toEqual(filed.cidFonts.map(() => ({ name: expect.stringMatching(/^\/[A-Z]{6}\+\w/), wrong: [] })));
 
     const extracted = join(folder, `extracted-${written}.xml`);
     run('pdfdetach', '-save', '1', '-o', extracted, filed.path);

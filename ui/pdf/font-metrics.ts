@@ -33,6 +33,11 @@ export class FontMetrics {
     return metrics;
   }
 
+  /** The font's PostScript name. */
+  get name(): string {
+    return this.#font.postscriptName || 'Font';
+  }
+
   has(codePoint: number): boolean {
     return this.#characters.has(codePoint);
   }

@@ -63,10 +63,28 @@ describe('the worked positions on Letter', () => {
     expect(right(title)).toBeCloseTo(564 - 1.5, 6);
   });
 
+  it.each([
+    ['INVOICE', 1.5],
+    ['BILL TO', 0.79],
+    ['PERIOD', 0.79],
+    ['DESCRIPTION', 0.79],
+    ['PAYMENT', 0.79],
+  ])('draws the letter-spaced "%s" as one text spaced by %s', (label, spacing) => {
+    expect(page.texts.filter((text) => text.text === label).map((text) => text.spacing)).toEqual([spacing]);
+  });
+
   it('puts the totals 14 points under the last row', () => {
     // Three rows from 236.5 end at 287.5; the rule stands at 301.5 and Subtotal 18 points lower.
     expect(page.rects[1]).toMatchObject({ y: 301.5, colour: LIGHT_GREY });
     expect([drawn(page, 'Subtotal').y, drawn(page, 'Total').y, drawn(page, 'PAYMENT').y]).toEqual([319.5, 333.5, 367.5]);
+  });
+});
+
+describe('the client’s tax identifier', () => {
+  it('takes a grey line under the email, moving the table down by that line', () => {
+    const [page] = record(sampleDocument({ billToIdentifier: 'VAT ID: FR40303265045' }));
+    expect(drawn(page, 'VAT ID: FR40303265045')).toMatchObject({ x: 48, y: 196.5, size: 10, colour: GREY });
+    expect([drawn(page, 'DESCRIPTION').y, drawn(page, 'Website').y]).toEqual([223.5 + 12.5, 240.5 + 12.5]);
   });
 });
 
@@ -100,11 +118,14 @@ describe('pages', () => {
 });
 
 describe('columns', () => {
-  it('an extra line names the columns QTY and PRICE while project rows still show hours and rates there', () => {
-    const [page] = record(sampleDocument({ rows: [projectRow(), itemRow()] }));
-    expect(texts(page)).toEqual(expect.arrayContaining(['QTY', 'PRICE', '3.10', '$95.00', 'Hosting', '$120.00']));
-    expect(texts(page)).not.toContain('HOURS');
-    expect(right(drawn(page, '3.10'))).toBeCloseTo(378, 6);
+  it('beside an extra line the columns read QUANTITY and UNIT PRICE, over time rows that name their unit at full size', () => {
+    const [page] = record(sampleDocument({ rows: [{ ...projectRow(), hours: '15.30 h', rate: '€1,110.00/h' }, { ...entryRow(), hours: '1.10 h' }, itemRow()] }));
+    expect(texts(page)).toEqual(expect.arrayContaining(['QUANTITY', 'UNIT PRICE', 'Hosting', '1', '$120.00']));
+    expect(texts(page)).not.toEqual(expect.arrayContaining(['HOURS', 'RATE', 'QTY', 'PRICE']));
+    for (const [text, edge] of [['QUANTITY', 378], ['15.30 h', 378], ['1.10 h', 378], ['1', 378], ['UNIT PRICE', 466], ['€1,110.00/h', 466]] as const) {
+      expect(right(drawn(page, text))).toBeCloseTo(edge, 6);
+    }
+    expect([drawn(page, '15.30 h').size, drawn(page, '€1,110.00/h').size]).toEqual([10, 10]);
   });
 
   it('with both optional columns off only DESCRIPTION and AMOUNT remain and names run to R − 98', () => {

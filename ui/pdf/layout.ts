@@ -23,6 +23,9 @@ const HOURS_WIDTH = 50;
 const PERIOD_X = 278;
 const LINE = 12.5;
 const INK = '#16161C';
+// The 8-point labels' letter spacing: just under a tenth of their size, the gap at which
+// text extraction (pdftotext) starts a new word; at exactly 0.8 rounding splits "BI LL TO".
+const LABEL_SPACING = 0.79;
 
 export interface LogoSize {
   width: number;
@@ -111,8 +114,8 @@ function drawHeader(w: Writer, page: Page, document: InvoiceDocument, logo: Logo
   }
 
   const labels = Math.max(left, right) + 18;
-  w.text('BILL TO', MARGIN, labels, 'semibold', 8, GREY, 0.8);
-  w.text('PERIOD', PERIOD_X, labels, 'semibold', 8, GREY, 0.8);
+  w.text('BILL TO', MARGIN, labels, 'semibold', 8, GREY, LABEL_SPACING);
+  w.text('PERIOD', PERIOD_X, labels, 'semibold', 8, GREY, LABEL_SPACING);
   let bill = labels + 12;
   const client = w.fitText(billTo.name, 'semibold', 11, 210);
   w.text(client.text, MARGIN, bill, 'semibold', client.size);
@@ -124,6 +127,11 @@ function drawHeader(w: Writer, page: Page, document: InvoiceDocument, logo: Logo
   if (billTo.email) {
     const email = w.fitText(billTo.email, 'regular', 10, 210);
     w.text(email.text, MARGIN, bill, 'regular', email.size, GREY);
+    bill += LINE;
+  }
+  if (document.billToIdentifier) {
+    const identifier = w.fitText(document.billToIdentifier, 'regular', 10, 210);
+    w.text(identifier.text, MARGIN, bill, 'regular', identifier.size, GREY);
     bill += LINE;
   }
   w.text(document.period, PERIOD_X, labels + 12, 'regular', 10);
@@ -155,9 +163,10 @@ function drawTable(w: Writer, page: Page, document: InvoiceDocument, rows: reado
   const columns = tableColumns(page.width, document.template);
   const hasItems = document.rows.some((row) => row.kind === 'item');
   const labelY = top + 5;
-  w.text('DESCRIPTION', MARGIN, labelY, 'semibold', 8, GREY, 0.8);
-  if (columns.hours !== undefined) w.right(hasItems ? 'QTY' : 'HOURS', columns.hours, labelY, 'semibold', 8, GREY);
-  if (columns.rate !== undefined) w.right(hasItems ? 'PRICE' : 'RATE', columns.rate, labelY, 'semibold', 8, GREY);
+  w.text('DESCRIPTION', MARGIN, labelY, 'semibold', 8, GREY, LABEL_SPACING);
+  // Beside extra lines the labels name what both kinds of row show; time rows then carry their unit.
+  if (columns.hours !== undefined) w.right(hasItems ? 'QUANTITY' : 'HOURS', columns.hours, labelY, 'semibold', 8, GREY);
+  if (columns.rate !== undefined) w.right(hasItems ? 'UNIT PRICE' : 'RATE', columns.rate, labelY, 'semibold', 8, GREY);
   w.right('AMOUNT', columns.amount, labelY, 'semibold', 8, GREY);
   const accentHex = document.template.accentHex;
   w.line(MARGIN, top + 17, page.right, accentHex === INK ? LIGHT_GREY : accentColour(accentHex));
@@ -200,7 +209,7 @@ function drawTotals(w: Writer, page: Page, document: InvoiceDocument, top: numbe
     if ((label === 'VAT' || label === 'NOTES') && payment) lines = Math.max(1, lines - paymentLines - 3);
     if (!text || lines < 1) continue;
     y += 18;
-    w.text(label, MARGIN, y, 'semibold', 8, GREY, 0.8);
+    w.text(label, MARGIN, y, 'semibold', 8, GREY, LABEL_SPACING);
     y += 11;
     for (const line of w.wrapText(text, 'regular', 10, width, lines)) {
       w.text(line, MARGIN, y, 'regular', 10);

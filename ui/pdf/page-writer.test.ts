@@ -16,14 +16,14 @@ const primary = face('primary', `${ascii}…`);
 const fallback = face('fallback', `${ascii}éΩ\u202F`);
 const installed = face('installed', '株式');
 
-type Drawn = [text: string, x: number, baseline: number, font: string, size: number];
+type Drawn = [text: string, x: number, baseline: number, font: string, size: number, spacing: number];
 
 function writer(options: { withFallback?: boolean } = {}) {
   const drawn: Drawn[] = [];
   const canvas: Canvas<Face & { name: string }> = {
     width: 612,
     height: 792,
-    drawText: (text, x, baseline, font, size) => void drawn.push([text, x, baseline, font.name, size]),
+    drawText: (text, x, baseline, font, size, _, spacing) => void drawn.push([text, x, baseline, font.name, size, spacing]),
     fillRect: () => undefined,
     drawLogo: () => undefined,
   };
@@ -38,11 +38,11 @@ describe('text', () => {
     const { page, drawn } = writer();
     page.text('Ab é株式Ω?', 10, 100, 'regular', 10);
     expect(drawn).toEqual([
-      ['Ab ', 10, 692 - 8, 'primary', 10],
-      ['é', 40, 684, 'fallback', 10],
-      ['株式', 50, 684, 'installed', 10],
-      ['Ω', 70, 684, 'fallback', 10],
-      ['?', 80, 684, 'primary', 10],
+      ['Ab ', 10, 692 - 8, 'primary', 10, 0],
+      ['é', 40, 684, 'fallback', 10, 0],
+      ['株式', 50, 684, 'installed', 10, 0],
+      ['Ω', 70, 684, 'fallback', 10, 0],
+      ['?', 80, 684, 'primary', 10, 0],
     ]);
   });
 
@@ -56,13 +56,13 @@ describe('text', () => {
     ]);
   });
 
-  it('draws letter-spaced text character by character', () => {
+  it('draws letter-spaced text in runs the canvas spaces, each run after the spacing of every letter before it', () => {
     const { page, drawn } = writer();
-    page.text('AWé', 0, 0, 'bold', 2, GREY, 1.5);
-    expect(drawn.map(([text, x, , font]) => [text, x, font])).toEqual([
-      ['A', 0, 'primary'],
-      ['W', 3.5, 'primary'],
-      ['é', 9, 'fallback'],
+    page.text('AWé A', 0, 0, 'bold', 2, GREY, 1.5);
+    expect(drawn.map(([text, x, , font, , spacing]) => [text, x, font, spacing])).toEqual([
+      ['AW', 0, 'primary', 1.5],
+      ['é', 9, 'fallback', 1.5],
+      [' A', 12.5, 'primary', 1.5],
     ]);
   });
 

@@ -30,7 +30,8 @@ export interface Typeset<F extends Face> {
 export interface Canvas<F extends Face> {
   readonly width: number;
   readonly height: number;
-  drawText(text: string, x: number, baseline: number, face: F, size: number, colour: Colour): void;
+  /** `spacing` is added after every character, as the PDF's character spacing does. */
+  drawText(text: string, x: number, baseline: number, face: F, size: number, colour: Colour, spacing: number): void;
   fillRect(x: number, bottom: number, width: number, height: number, colour: Colour): void;
   drawLogo(x: number, bottom: number, width: number, height: number): void;
 }
@@ -99,11 +100,11 @@ export class PageWriter<F extends Face> {
     const primary = this.#typeset.primary[weight];
     const shown = text.replace(SPECIAL_SPACES, (space) => (primary.has(space.codePointAt(0)!) ? space : ' '));
     const baseline = this.canvas.height - y - 0.8 * size;
-    const pieces = letterSpacing === 0 ? this.runs(shown, weight) : Array.from(shown, (character) => ({ text: character, face: this.faceFor(character, weight) }));
     let left = x;
-    for (const piece of pieces) {
-      this.canvas.drawText(piece.text, left, baseline, piece.face, size, colour);
-      left += piece.face.widthOf(piece.text, size) + letterSpacing;
+    // Each run is one text for the PDF, its letters spaced there, so that copied text keeps its words whole.
+    for (const run of this.runs(shown, weight)) {
+      this.canvas.drawText(run.text, left, baseline, run.face, size, colour, letterSpacing);
+      left += run.face.widthOf(run.text, size) + letterSpacing * Array.from(run.text).length;
     }
   }
 

@@ -60,6 +60,7 @@ describe('planPages', () => {
   it.each([
     ['twelve rows with short addresses', sampleDocument({ rows: twelve }), ['PEEPEEPEEPEE'], 1],
     ['thirteen rows', sampleDocument({ rows: [...twelve, entryRow()] }), ['PEEPEEPEEPEEE', ''], 2],
+    ['twelve rows for a client with a tax identifier', sampleDocument({ rows: twelve, billToIdentifier: 'VAT ID: DE123456789' }), ['PEEPEEPEEPEE', ''], 2],
     ['no rows at all', sampleDocument({ rows: [] }), [''], 1],
     [
       'twelve rows with a logo, a reference and long notes',

@@ -39,7 +39,8 @@ function asUnits(lines: number): number {
 
 function headerUnits(document: InvoiceDocument): number {
   const addressLines = Math.max(estimateLines(document.business.address, 45), estimateLines(document.billTo.address, 45));
-  const lines = Math.max(0, addressLines - 2) + (document.logo ? 4 : 0) + (document.reference ? 1 : 0);
+  const extras = (document.logo ? 4 : 0) + (document.reference ? 1 : 0) + (document.billToIdentifier ? 1 : 0);
+  const lines = Math.max(0, addressLines - 2) + extras;
   return asUnits(lines);
 }
 

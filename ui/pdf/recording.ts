@@ -15,8 +15,10 @@ export interface DrawnText {
   y: number;
   size: number;
   colour: Colour;
+  /** From the first letter's left to the last one's right, the spacing between letters included. */
   width: number;
   font: string;
+  spacing: number;
 }
 
 export interface DrawnRect {
@@ -46,9 +48,10 @@ export class RecordingCanvas implements Canvas<FontMetrics> {
     this.#names = names;
   }
 
-  drawText(text: string, x: number, baseline: number, face: FontMetrics, size: number, colour: Colour): void {
+  drawText(text: string, x: number, baseline: number, face: FontMetrics, size: number, colour: Colour, spacing: number): void {
     const y = fromBottom(this.height, baseline + 0.8 * size);
-    this.texts.push({ text, x, y, size, colour, width: face.widthOf(text, size), font: this.#names.get(face) ?? 'other' });
+    const width = face.widthOf(text, size) + spacing * (Array.from(text).length - 1);
+    this.texts.push({ text, x, y, size, colour, width, font: this.#names.get(face) ?? 'other', spacing });
   }
 
   fillRect(x: number, bottom: number, width: number, height: number, colour: Colour): void {
@@ -59,7 +62,7 @@ export class RecordingCanvas implements Canvas<FontMetrics> {
     this.logos.push({ x, y: fromBottom(this.height, bottom + height), width, height, colour: [0, 0, 0] });
   }
 
-  /** Texts drawn piece by piece (in runs, or letter by letter) joined back into the words they form. */
+  /** Texts drawn piece by piece, in runs by font, joined back into the words they form. */
   joinedTexts(): DrawnText[] {
     const joined: DrawnText[] = [];
     for (const text of this.texts) {

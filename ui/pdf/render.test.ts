@@ -5,6 +5,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { PDFDocument } from '@cantoo/pdf-lib';
 import { describe, expect, it, vi } from 'vitest';
 import { makeTemplate } from '../core/invoices/templates';
 import type { Typeface } from '../core/store-types';
@@ -12,7 +13,7 @@ import type { InvoiceDocument } from './document';
 import { collectionFaceName } from './font-metrics';
 import { planPages } from './plan';
 import { missingCharacters, renderInvoicePdf, type InstalledFont, type InstalledFontLookup } from './render';
-import { entryRow, itemRow, projectRows, sampleDocument } from './sample-document';
+import { entryRow, itemRow, projectRow, projectRows, sampleDocument } from './sample-document';
 import { testTypefaces } from './test-typefaces';
 
 const folder = mkdtempSync(join(tmpdir(), 'ombravel-invoice-pdf-'));
@@ -40,17 +41,20 @@ function qpdfCheck(path: string): number {
   return spawnSync('qpdf', ['--check', path]).status ?? -1;
 }
 
-/** pdffonts' table as [name, embedded] pairs. */
-function fonts(path: string): [string, string][] {
+/** pdffonts' table as [name, embedded, subset] triples. */
+function fonts(path: string): [string, string, string][] {
   return run('pdffonts', path)
     .split('\n')
     .slice(2)
     .filter(Boolean)
     .map((line) => {
       const columns = line.trim().split(/\s+/);
-      return [columns[0], columns.at(-5)!];
+      return [columns[0], columns.at(-5)!, columns.at(-4)!];
     });
 }
+
+/** The font's name without its subset tag. */
+const untagged = (name: string) => name.replace(/^[A-Z]{6}\+/, '');
 
 function info(path: string): Record<string, string> {
   return Object.fromEntries(
@@ -77,12 +81,12 @@ describe('invoice files', () => {
   ])('%s: a valid file with every font embedded and every text findable', async (typeface, fontCount) => {
     const template = makeTemplate('t', 'T', { typeface, footer: 'Thank you for your business' });
     // Nunito has no Greek: the Greek name is drawn in the sans-serif family's semibold.
-    const { path } = await render(withClient('Acme Ελλάς', { template, total: '$1,234.56', notes: 'Paid in full', terms: 'Net 14' }));
+    const { path } = await render(withClient('Acme Ελλάς', { template, billToIdentifier: 'VAT ID: DE278654132', total: '$1,234.56', notes: 'Paid in full', terms: 'Net 14' }));
     expect(qpdfCheck(path)).toBe(0);
     expect(fonts(path)).toHaveLength(fontCount);
-    expect(fonts(path).every(([, embedded]) => embedded === 'yes')).toBe(true);
+    expect(fonts(path).every(([name, embedded, subset]) => /^[A-Z]{6}\+/.test(name) && embedded === 'yes' && subset === 'yes')).toBe(true);
     const printed = text(path);
-    for (const expected of ['INV-2025-007', 'Acme Ελλάς', '$1,234.56', 'Thank you for your business', 'Page 1 of 1', 'Paid in full', 'Net 14']) {
+    for (const expected of ['INVOICE', 'BILL TO', 'PERIOD', 'DESCRIPTION', 'NOTES', 'PAYMENT', 'TERMS', 'INV-2025-007', 'Acme Ελλάς', 'VAT ID: DE278654132', '$1,234.56', 'Thank you for your business', 'Page 1 of 1', 'Paid in full', 'Net 14']) {
       expect(printed).toContain(expected);
     }
   });
@@ -105,7 +109,8 @@ describe('invoice files', () => {
   it('page 1 of a fixed invoice looks like the reviewed picture', async () => {
     const document = sampleDocument({
       // As many rows as leave the totals and closing blocks on the first page.
-      rows: [...projectRows(1, 2), itemRow('Hosting, March')],
+      rows: [{ ...projectRow('Website'), hours: '3.10 h', rate: '$95.00/h' }, { ...entryRow(), hours: '1.10 h' }, itemRow('Hosting, March')],
+      billToIdentifier: 'VAT ID: DE278654132',
       logo: readFileSync(fixture('logo.png')),
       reference: 'PO-4471',
       notes: 'Thank you for the pleasant collaboration.',
@@ -117,6 +122,8 @@ describe('invoice files', () => {
       template: makeTemplate('modern', 'Modern', { accentHex: '#6C5CE7', footer: 'Thank you for your business' }),
     });
     const { path } = await render(document);
+    expect(info(path).Pages).toBe('1');
+    for (const expected of ['VAT ID: DE278654132', 'QUANTITY', 'UNIT PRICE', '3.10 h', '$95.00/h']) expect(text(path)).toContain(expected);
     const picture = join(folder, 'page');
     run('pdftoppm', '-r', '72', '-f', '1', '-l', '1', '-singlefile', '-png', path, picture);
     const reference = fixture('invoice-page-1.png');
@@ -129,6 +136,49 @@ describe('invoice files', () => {
   });
 });
 
+describe('subset fonts', () => {
+  it.each([
+    ['a one-page invoice', sampleDocument(), 1, 40_000],
+    ['a three-page invoice', sampleDocument({ rows: projectRows(12, 5) }), 3, 60_000],
+  ])('keep %s small', async (_, document, pages, limit) => {
+    const { path, bytes } = await render(document);
+    expect(info(path).Pages).toBe(String(pages));
+    expect(bytes.length).toBeLessThan(limit);
+  });
+
+  it('print every page exactly as the whole fonts do, the fallback family’s and the computer’s too', async () => {
+    const document = withClient('Acme Ελλάς 株式会社', {
+      template: makeTemplate('r', 'Rounded', { typeface: 'rounded', footer: 'Thank you for your business' }),
+      rows: projectRows(6, 6),
+      notes: 'Paid in full — merci, danke, 谢谢',
+    });
+    const lookup = async () => droid;
+    const subset = await render(document, { lookup });
+    const embedFont = PDFDocument.prototype.embedFont;
+    const whole = vi.spyOn(PDFDocument.prototype, 'embedFont').mockImplementation(function (this: PDFDocument, font, options) {
+      return embedFont.call(this, font, { ...options, subset: false });
+    });
+    const reference = await render(document, { lookup });
+    whole.mockRestore();
+    // The same fonts, whole in the reference: it is more than ten times the size.
+    expect(fonts(reference.path).map(([name]) => untagged(name))).toEqual(fonts(subset.path).map(([name]) => untagged(name)));
+    expect(fonts(subset.path).map(([name]) => untagged(name))).toEqual(expect.arrayContaining(['Nunito-Regular', 'Inter-SemiBold', 'DroidSansFallback']));
+    expect(subset.bytes.length * 10).toBeLessThan(reference.bytes.length);
+    const pages = planPages(document).length;
+    expect(pages).toBe(2);
+    for (let page = 1; page <= pages; page++) {
+      const pictures = [subset, reference].map(({ path }) => {
+        const picture = `${path}-${page}`;
+        run('pdftoppm', '-r', '100', '-f', String(page), '-l', String(page), '-singlefile', '-png', path, picture);
+        return `${picture}.png`;
+      });
+      const compared = spawnSync('compare', ['-metric', 'AE', ...pictures, 'null:'], { encoding: 'utf8' });
+      expect(compared.stderr.trim()).toBe('0');
+    }
+    expect(text(subset.path)).toBe(text(reference.path));
+  }, 30_000);
+});
+
 describe('characters the typefaces lack', () => {
   it('a Japanese client name is printed from the computer’s font, subset to its characters', async () => {
     const document = withClient('株式会社テスト');
@@ -138,7 +188,7 @@ describe('characters the typefaces lack', () => {
     expect(lookup).toHaveBeenCalledWith('株式会社テスト');
     expect(missingCharacters(printed.bytes)).toBe('');
     expect(text(printed.path)).toContain('株式会社テスト');
-    expect(fonts(printed.path).map(([name]) => name.replace(/-\d+$/, ''))).toEqual(expect.arrayContaining(['DroidSansFallback']));
+    expect(fonts(printed.path).map(([name]) => untagged(name))).toEqual(expect.arrayContaining(['DroidSansFallback']));
     expect(qpdfCheck(printed.path)).toBe(0);
     expect(printed.bytes.length - latin.bytes.length).toBeLessThan(1_000_000);
   });

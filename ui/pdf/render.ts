@@ -1,7 +1,7 @@
-// The invoice as the bytes of a PDF file: the typeface embedded whole (the sans-serif
-// family too when the typeface lacks characters), fonts of the computer subset to what
-// neither family has, the logo, the document information, and the planned pages. With an
-// e-invoice the file is a PDF/A-3B carrying the XML, the pages drawn as without it.
+// The invoice as the bytes of a PDF file: the typeface (the sans-serif family too when the
+// typeface lacks characters) and fonts of the computer for what neither family has, each
+// subset to the glyphs drawn, the logo, the document information, and the planned pages.
+// With an e-invoice the file is a PDF/A-3B carrying the XML, the pages drawn as without it.
 
 import fontkit from '@cantoo/fontkit';
 import { embedFacturX, PDFDocument, rgb, type PDFFont, type PDFImage, type PDFPage } from '@cantoo/pdf-lib';
@@ -57,8 +57,9 @@ class PdfCanvas implements Canvas<PdfFace> {
     ({ width: this.width, height: this.height } = page.getSize());
   }
 
-  drawText(text: string, x: number, baseline: number, face: PdfFace, size: number, colour: Colour): void {
-    this.#page.drawText(text, { x, y: baseline, font: face.font, size, color: rgb(...colour) });
+  drawText(text: string, x: number, baseline: number, face: PdfFace, size: number, colour: Colour, spacing: number): void {
+    const characterSpacing = spacing === 0 ? undefined : spacing;
+    this.#page.drawText(text, { x, y: baseline, font: face.font, size, color: rgb(...colour), characterSpacing });
   }
 
   fillRect(x: number, bottom: number, width: number, height: number, colour: Colour): void {
@@ -77,15 +78,28 @@ function featuresOf(typeface: Typeface): Features | undefined {
   return typeface === 'mono' ? { calt: false } : undefined;
 }
 
-async function embedWhole(pdf: PDFDocument, bytes: Uint8Array, features: Features | undefined): Promise<PdfFace> {
-  const font = await pdf.embedFont(bytes, { subset: false, features: features && { ...features } });
-  return new PdfFace(font, FontMetrics.for(bytes, undefined, features));
+/** Six random capitals: a subset's tag, which tells subsets of one font apart, also across files that get merged. */
+function subsetTag(): string {
+  return Array.from(crypto.getRandomValues(new Uint8Array(6)), (byte) => String.fromCharCode(65 + (byte % 26))).join('');
+}
+
+/**
+ * Embeds the font subset to the glyphs the pages draw, named as a subset ("ABCDEF+Inter-Regular").
+ * Which characters it prints still comes from the whole font's metrics, known before drawing.
+ */
+function embedSubset(pdf: PDFDocument, bytes: Uint8Array, metrics: FontMetrics, postscriptName?: string, features?: Features): Promise<PDFFont> {
+  const customName = `${subsetTag()}+${metrics.name}`;
+  return pdf.embedFont(bytes, { subset: true, customName, postscriptName, features: features && { ...features } });
 }
 
 async function embedFamily(pdf: PDFDocument, files: TypefaceFiles, typeface: Typeface): Promise<Record<Weight, PdfFace>> {
   const features = featuresOf(typeface);
   const [regular, semibold, bold] = await Promise.all(
-    (['regular', 'semibold', 'bold'] as const).map((weight) => embedWhole(pdf, files[typeface][WEIGHTS[weight]], features)),
+    (['regular', 'semibold', 'bold'] as const).map(async (weight) => {
+      const bytes = files[typeface][WEIGHTS[weight]];
+      const metrics = FontMetrics.for(bytes, undefined, features);
+      return new PdfFace(await embedSubset(pdf, bytes, metrics, undefined, features), metrics);
+    }),
   );
   return { regular, semibold, bold };
 }
@@ -105,8 +119,7 @@ async function embedInstalled(pdf: PDFDocument, missing: string[], lookup: Insta
     const metrics = FontMetrics.for(found.bytes, found.postscriptName);
     const covered = wanted.filter((character) => metrics.has(codePoint(character)));
     if (covered.length === 0) break;
-    const font = await pdf.embedFont(found.bytes, { subset: true, postscriptName: found.postscriptName });
-    faces.push(new PdfFace(font, metrics, mayBorrow));
+    faces.push(new PdfFace(await embedSubset(pdf, found.bytes, metrics, found.postscriptName), metrics, mayBorrow));
     wanted = wanted.filter((character) => !covered.includes(character));
   }
   const printed = (character: string) => faces.some((face) => face.has(codePoint(character)));

@@ -3,15 +3,15 @@
 import { makeTemplate } from '../core/invoices/templates';
 import type { DocumentRow, InvoiceDocument } from './document';
 
-export function projectRow(name = 'Website'): DocumentRow {
+export function projectRow(name = 'Website'): Extract<DocumentRow, { kind: 'project' }> {
   return { kind: 'project', name, hours: '3.10', rate: '$95.00', amount: '$294.50' };
 }
 
-export function entryRow(notes = 'Checkout page'): DocumentRow {
+export function entryRow(notes = 'Checkout page'): Extract<DocumentRow, { kind: 'entry' }> {
   return { kind: 'entry', date: 'Mar 3, 2026', notes, hours: '1.10' };
 }
 
-export function itemRow(name = 'Hosting'): DocumentRow {
+export function itemRow(name = 'Hosting'): Extract<DocumentRow, { kind: 'item' }> {
   return { kind: 'item', name, quantity: '1', price: '$120.00', amount: '$120.00' };
 }
 
@@ -29,6 +29,7 @@ export function sampleDocument(changes: Partial<InvoiceDocument> = {}): InvoiceD
     period: 'Feb 1, 2026 – Feb 28, 2026',
     business: { name: 'Studio Nord', address: 'Hafenstraße 1\n20457 Hamburg', email: 'hello@studio.test', taxID: 'DE123456789' },
     billTo: { name: 'Acme Corporation', address: '1 Main Street\nSpringfield', email: 'billing@acme.test', taxID: '' },
+    billToIdentifier: '',
     rows: [projectRow(), entryRow(), entryRow('Product pages')],
     subtotal: '$414.50',
     discount: '−$0.00',

@@ -25,11 +25,11 @@ describe('the template sample invoice', () => {
     expect(document.reference).toBe('PO-1042');
     expect(document.notes).toBe('Thanks!');
     expect(document.rows).toEqual([
-      { kind: 'project', name: 'API Integration', hours: '4.30', rate: '$95.00', amount: '$408.50' },
-      { kind: 'entry', date: 'Mar 3, 2026', notes: 'Webhooks', hours: '4.30' },
-      { kind: 'project', name: 'Website Redesign', hours: '6.50', rate: '$95.00', amount: '$617.50' },
-      { kind: 'entry', date: 'Mar 1, 2026', notes: 'Homepage layout', hours: '3.00' },
-      { kind: 'entry', date: 'Mar 2, 2026', notes: 'Case study page', hours: '3.50' },
+      { kind: 'project', name: 'API Integration', hours: '4.30 h', rate: '$95.00/h', amount: '$408.50' },
+      { kind: 'entry', date: 'Mar 3, 2026', notes: 'Webhooks', hours: '4.30 h' },
+      { kind: 'project', name: 'Website Redesign', hours: '6.50 h', rate: '$95.00/h', amount: '$617.50' },
+      { kind: 'entry', date: 'Mar 1, 2026', notes: 'Homepage layout', hours: '3.00 h' },
+      { kind: 'entry', date: 'Mar 2, 2026', notes: 'Case study page', hours: '3.50 h' },
       { kind: 'item', name: 'Hosting (annual)', quantity: '1', price: '$120.00', amount: '$120.00' },
     ]);
     expect(document.total).toBe('$1,146.00');
