@@ -1,8 +1,8 @@
 // Loaded into the benchmark's browser page: renders invoices of one and three pages, and one
 // with a Japanese client printed from an installed font, timing each from document to bytes.
 
+import { PDFDocument } from '@cantoo/pdf-lib';
 import { loadTypefaces } from '../core/invoices/templates';
-import { planPages } from '../pdf/plan';
 import { renderInvoicePdf, type InstalledFontLookup } from '../pdf/render';
 import { projectRows, sampleDocument } from '../pdf/sample-document';
 
@@ -21,10 +21,10 @@ export interface InvoiceTimes {
   bytes: number;
 }
 
-async function timed(render: () => Promise<Uint8Array>): Promise<{ took: number; bytes: number }> {
+async function timed(render: () => Promise<Uint8Array>): Promise<{ took: number; bytes: Uint8Array }> {
   const began = performance.now();
   const bytes = await render();
-  return { took: performance.now() - began, bytes: bytes.length };
+  return { took: performance.now() - began, bytes };
 }
 
 /** `cjkFont` is the address of a font file with Japanese, served beside the page. */
@@ -42,7 +42,8 @@ export async function renderTimes(runs: number, cjkFont: string): Promise<Invoic
     const first = await timed(render);
     const warm: number[] = [];
     for (let run = 0; run < runs; run++) warm.push((await timed(render)).took);
-    results.push({ name, pages: planPages(document).length, first: first.took, warm: median(warm), bytes: first.bytes });
+    const pages = (await PDFDocument.load(first.bytes)).getPageCount();
+    results.push({ name, pages, first: first.took, warm: median(warm), bytes: first.bytes.length });
   }
   return results;
 }

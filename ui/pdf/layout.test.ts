@@ -3,7 +3,8 @@ import { describe, expect, it } from 'vitest';
 import { makeTemplate } from '../core/invoices/templates';
 import type { InvoiceDocument } from './document';
 import { FontMetrics } from './font-metrics';
-import { accentColour, tableColumns } from './layout';
+import { tableColumns } from './geometry';
+import { accentColour } from './layout';
 import { GREY, LIGHT_GREY } from './page-writer';
 import { recordInvoice, type DrawnText, type RecordingCanvas, type RecordingOptions } from './recording';
 import { entryRow, itemRow, projectRow, projectRows, sampleDocument } from './sample-document';
@@ -90,7 +91,7 @@ describe('the client’s tax identifier', () => {
 
 describe('pages', () => {
   it('a logo, a reference and long notes push the totals onto a page of their own', () => {
-    const document = sampleDocument({ rows: projectRows(4, 2), logo: new Uint8Array(1), reference: 'PO-1', notes: 'Notes '.repeat(70) });
+    const document = sampleDocument({ rows: projectRows(8, 2), logo: new Uint8Array(1), reference: 'PO-1', notes: 'Notes '.repeat(70) });
     const [first, second] = record(document, { logo: { width: 320, height: 88 } });
     expect(first.logos).toEqual([{ x: 48, y: 48, width: 160, height: 44, colour: [0, 0, 0] }]);
     expect(drawn(first, 'Studio Nord').y).toBe(98);
@@ -103,8 +104,8 @@ describe('pages', () => {
   });
 
   it('repeats the table head on a later page, which starts at the top margin, with the project row moved to its entry', () => {
-    // 21 entry rows and a project row fill the first page's 22 units; the project's entry does not fit.
-    const rows = [...Array.from({ length: 21 }, () => entryRow()), projectRow('Moved'), entryRow('First of Moved')];
+    // 28 entry rows and a project row fill the first page down to the footer; the project's entry does not fit.
+    const rows = [...Array.from({ length: 28 }, () => entryRow()), projectRow('Moved'), entryRow('First of Moved')];
     const [, second] = record(sampleDocument({ rows }));
     expect(texts(second).slice(0, 6)).toEqual(['DESCRIPTION', 'HOURS', 'RATE', 'AMOUNT', 'Moved', '3.10']);
     expect([drawn(second, 'DESCRIPTION').y, drawn(second, 'Moved').y, drawn(second, 'First of Moved').y]).toEqual([53, 70, 87]);

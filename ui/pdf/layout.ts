@@ -3,56 +3,16 @@
 // the totals and closing blocks on the last, and the footer on all.
 
 import { invoiceTitle } from '../core/invoices/templates';
-import type { PaperSize } from '../core/locale';
-import type { Template } from '../core/store-types';
 import type { DocumentPage, DocumentRow, InvoiceDocument } from './document';
+import { AMOUNT_WIDTH, HOURS_WIDTH, LINE, MARGIN, RATE_WIDTH, logoBox, tableColumns, type Columns, type LogoSize } from './geometry';
 import { BLACK, GREY, LIGHT_GREY, linesThatFit, type Colour, type Face, type PageWriter } from './page-writer';
-import { noteLines, rowUnits } from './plan';
+import { HEADER_GAP, TABLE_HEAD, entryNoteLines, rowHeight, titleSize } from './plan';
 
-export const PAPER: Record<PaperSize, { width: number; height: number }> = {
-  letter: { width: 612, height: 792 },
-  a4: { width: 595, height: 842 },
-};
-
-const MARGIN = 48;
-const ROW = 17;
-const GAP = 8;
-const AMOUNT_WIDTH = 90;
-const RATE_WIDTH = 80;
-const HOURS_WIDTH = 50;
 const PERIOD_X = 278;
-const LINE = 12.5;
 const INK = '#16161C';
 // The 8-point labels' letter spacing: just under a tenth of their size, the gap at which
 // text extraction (pdftotext) starts a new word; at exactly 0.8 rounding splits "BI LL TO".
 const LABEL_SPACING = 0.79;
-
-export interface LogoSize {
-  width: number;
-  height: number;
-}
-
-/** Right edges of the table's columns, and the right limit of descriptions. */
-export interface Columns {
-  amount: number;
-  rate?: number;
-  hours?: number;
-  description: number;
-}
-
-export function tableColumns(pageWidth: number, template: Template): Columns {
-  const amount = pageWidth - MARGIN;
-  const rate = amount - AMOUNT_WIDTH - GAP;
-  const rateLeft = template.showsRateColumn ? rate - RATE_WIDTH : amount - AMOUNT_WIDTH;
-  const hours = rateLeft - GAP;
-  const hoursLeft = template.showsHoursColumn ? hours - HOURS_WIDTH : rateLeft;
-  return {
-    amount,
-    rate: template.showsRateColumn ? rate : undefined,
-    hours: template.showsHoursColumn ? hours : undefined,
-    description: hoursLeft - GAP,
-  };
-}
 
 /** The template's accent as a colour; black when it is not hexadecimal. */
 export function accentColour(accentHex: string): Colour {
@@ -74,9 +34,9 @@ interface Page {
 function drawHeader(w: Writer, page: Page, document: InvoiceDocument, logo: LogoSize | undefined): number {
   let left = MARGIN;
   if (logo) {
-    const scale = Math.min(160 / logo.width, 44 / logo.height);
-    w.logo(MARGIN, MARGIN, logo.width * scale, logo.height * scale);
-    left += logo.height * scale + 6;
+    const box = logoBox(logo);
+    w.logo(MARGIN, MARGIN, box.width, box.height);
+    left += box.height + 6;
   }
   const { business, billTo } = document;
   const name = w.fitText(business.name || ' ', 'semibold', 13, 250);
@@ -98,8 +58,7 @@ function drawHeader(w: Writer, page: Page, document: InvoiceDocument, logo: Logo
 
   const title = invoiceTitle(document.template);
   const spacing = Array.from(title).length * 1.5;
-  let size = 22;
-  while (size > 13 && w.width(title, 'bold', size) + spacing > 240) size -= 0.5;
+  const size = titleSize(title, w);
   w.text(title, page.right - w.width(title, 'bold', size) - spacing, MARGIN, 'bold', size, accentColour(document.template.accentHex), 1.5);
   let right = MARGIN + size + 5;
   w.right(document.number, page.right, right, 'semibold', 11);
@@ -143,8 +102,7 @@ function drawRow(w: Writer, columns: Columns, row: DocumentRow, top: number): vo
   if (row.kind === 'entry') {
     const date = w.fitText(row.date, 'regular', 9, 80);
     w.text(date.text, 62, y, 'regular', date.size, GREY);
-    const notes = row.notes.replace(/\r\n|\r|\n/g, ' ') || '—';
-    w.wrapText(notes, 'regular', 9, columns.description - 150, noteLines(row.notes)).forEach((line, index) => {
+    entryNoteLines(row, w, columns).forEach((line, index) => {
       w.text(line, 150, y + index * 11, 'regular', 9, GREY);
     });
     if (columns.hours !== undefined) w.right(row.hours, columns.hours, y, 'regular', 9, GREY);
@@ -170,10 +128,10 @@ function drawTable(w: Writer, page: Page, document: InvoiceDocument, rows: reado
   w.right('AMOUNT', columns.amount, labelY, 'semibold', 8, GREY);
   const accentHex = document.template.accentHex;
   w.line(MARGIN, top + 17, page.right, accentHex === INK ? LIGHT_GREY : accentColour(accentHex));
-  let y = top + 18;
+  let y = top + TABLE_HEAD;
   for (const row of rows) {
     drawRow(w, columns, row, y);
-    y += ROW * rowUnits(row);
+    y += rowHeight(row, w, columns);
   }
   return y;
 }
@@ -197,7 +155,8 @@ function drawTotals(w: Writer, page: Page, document: InvoiceDocument, top: numbe
 
   const width = page.right - MARGIN;
   const payment = document.paymentInstructions;
-  const paymentLines = payment ? w.wrapText(payment, 'regular', 10, width, 80).length : 0;
+  // The VAT note and the notes leave room for the whole payment block: its label and its lines.
+  const paymentHeight = payment ? 18 + 11 + LINE * w.wrapText(payment, 'regular', 10, width, 80).length : 0;
   const blocks: [string, string][] = [
     ['VAT', document.vatNote],
     ['NOTES', document.notes],
@@ -205,8 +164,8 @@ function drawTotals(w: Writer, page: Page, document: InvoiceDocument, top: numbe
     ['TERMS', document.terms],
   ];
   for (const [label, text] of blocks) {
-    let lines = linesThatFit(y + 29, page.height);
-    if ((label === 'VAT' || label === 'NOTES') && payment) lines = Math.max(1, lines - paymentLines - 3);
+    const beforePayment = (label === 'VAT' || label === 'NOTES') && payment !== '';
+    const lines = beforePayment ? Math.max(1, linesThatFit(y + 29 + paymentHeight, page.height)) : linesThatFit(y + 29, page.height);
     if (!text || lines < 1) continue;
     y += 18;
     w.text(label, MARGIN, y, 'semibold', 8, GREY, LABEL_SPACING);
@@ -230,7 +189,7 @@ export function drawPage(w: Writer, document: InvoiceDocument, documentPage: Doc
   const { width, height } = w.canvas;
   const page: Page = { width, height, right: width - MARGIN };
   let y = MARGIN;
-  if (documentPage.index === 0) y = drawHeader(w, page, document, logo) + 22;
+  if (documentPage.index === 0) y = drawHeader(w, page, document, logo) + HEADER_GAP;
   if (documentPage.rows.length > 0 || documentPage.index === 0) y = drawTable(w, page, document, documentPage.rows, y);
   if (documentPage.index === documentPage.count - 1) drawTotals(w, page, document, y + 14);
   drawFooter(w, page, document, documentPage);

@@ -2,6 +2,9 @@
 // page to the top of the text, and text is drawn in runs by font so that characters the
 // invoice's typeface lacks come from the fallback fonts. The layout draws only through
 // this writer; a canvas does the actual drawing (a PDF page, or a recording in tests).
+// The page plan measures with a typesetter of the same fonts, the writer without a page.
+
+import { FOOTER_ZONE, LINE } from './geometry';
 
 export type Weight = 'regular' | 'semibold' | 'bold';
 export type Colour = readonly [red: number, green: number, blue: number];
@@ -36,15 +39,13 @@ export interface Canvas<F extends Face> {
   drawLogo(x: number, bottom: number, width: number, height: number): void;
 }
 
-const FOOTER_ZONE = 48 + 8 + 6;
-const CLOSING_LINE = 12.5;
 const ELLIPSIS = '…';
 // Spaces some locales put into amounts; a typeface without them prints a plain space.
 const SPECIAL_SPACES = /[\u00A0\u2007\u2009\u202F]/g;
 
-/** How many 12.5-point lines fit between y and the footer zone. */
+/** How many 12.5-point lines fit between y and the footer zone; a line the plan found room for is not lost to rounding. */
 export function linesThatFit(y: number, pageHeight: number): number {
-  return Math.max(0, Math.floor((pageHeight - FOOTER_ZONE - y) / CLOSING_LINE));
+  return Math.max(0, Math.floor((pageHeight - FOOTER_ZONE - y) / LINE + 1e-9));
 }
 
 /** The largest n in 1…count for which fits(n) holds, 1 when none does; widths grow with the text. */
@@ -59,23 +60,22 @@ function longestFitting(count: number, fits: (n: number) => boolean): number {
   return low;
 }
 
-export class PageWriter<F extends Face> {
-  readonly canvas: Canvas<F>;
-  readonly #typeset: Typeset<F>;
+/** Measures and breaks text as it is drawn: in runs by font, each run in its own font's widths. */
+export class Typesetter<F extends Face> {
+  protected readonly typeset: Typeset<F>;
 
-  constructor(canvas: Canvas<F>, typeset: Typeset<F>) {
-    this.canvas = canvas;
-    this.#typeset = typeset;
+  constructor(typeset: Typeset<F>) {
+    this.typeset = typeset;
   }
 
   /** The font that draws the character: the typeface, else the fallback of that weight, else an installed font. */
   faceFor(character: string, weight: Weight): F {
     const codePoint = character.codePointAt(0)!;
-    const primary = this.#typeset.primary[weight];
+    const primary = this.typeset.primary[weight];
     if (primary.has(codePoint)) return primary;
-    const fallback = this.#typeset.fallback?.[weight];
+    const fallback = this.typeset.fallback?.[weight];
     if (fallback?.has(codePoint)) return fallback;
-    return this.#typeset.installed.find((face) => face.has(codePoint)) ?? primary;
+    return this.typeset.installed.find((face) => face.has(codePoint)) ?? primary;
   }
 
   /** The text cut where the font changes, neighbours of one font forming one run. */
@@ -93,39 +93,6 @@ export class PageWriter<F extends Face> {
   /** The width of the text as it is drawn: the sum of its runs. */
   width(text: string, weight: Weight, size: number): number {
     return this.runs(text, weight).reduce((sum, run) => sum + run.face.widthOf(run.text, size), 0);
-  }
-
-  text(text: string, x: number, y: number, weight: Weight, size: number, colour: Colour = BLACK, letterSpacing = 0): void {
-    if (!text) return;
-    const primary = this.#typeset.primary[weight];
-    const shown = text.replace(SPECIAL_SPACES, (space) => (primary.has(space.codePointAt(0)!) ? space : ' '));
-    const baseline = this.canvas.height - y - 0.8 * size;
-    let left = x;
-    // Each run is one text for the PDF, its letters spaced there, so that copied text keeps its words whole.
-    for (const run of this.runs(shown, weight)) {
-      this.canvas.drawText(run.text, left, baseline, run.face, size, colour, letterSpacing);
-      left += run.face.widthOf(run.text, size) + letterSpacing * Array.from(run.text).length;
-    }
-  }
-
-  /** Text ending at rightX; with maxWidth it shrinks, to no less than 60 % of its size, to fit. */
-  right(text: string, rightX: number, y: number, weight: Weight, size: number, colour: Colour = BLACK, maxWidth?: number): void {
-    const atOne = this.width(text, weight, 1);
-    let shown = size;
-    if (maxWidth !== undefined) {
-      while (shown > 0.6 * size && atOne * shown > maxWidth) shown -= 0.25;
-    }
-    this.text(text, rightX - atOne * shown, y, weight, shown, colour);
-  }
-
-  /** A horizontal rule whose top edge is at y. */
-  line(x1: number, y: number, x2: number, colour: Colour, thickness = 1): void {
-    this.canvas.fillRect(x1, this.canvas.height - y - thickness, x2 - x1, thickness, colour);
-  }
-
-  /** The logo with its top-left corner at (x, y). */
-  logo(x: number, y: number, width: number, height: number): void {
-    this.canvas.drawLogo(x, this.canvas.height - y - height, width, height);
   }
 
   /**
@@ -174,5 +141,48 @@ export class PageWriter<F extends Face> {
     const characters = Array.from(text);
     const keep = longestFitting(characters.length, (n) => this.width(characters.slice(0, n).join('') + ELLIPSIS, weight, shown) <= width);
     return { text: characters.slice(0, keep).join('') + ELLIPSIS, size: shown };
+  }
+}
+
+/** Draws on one page, measuring as the typesetter does. */
+export class PageWriter<F extends Face> extends Typesetter<F> {
+  readonly canvas: Canvas<F>;
+
+  constructor(canvas: Canvas<F>, typeset: Typeset<F>) {
+    super(typeset);
+    this.canvas = canvas;
+  }
+
+  text(text: string, x: number, y: number, weight: Weight, size: number, colour: Colour = BLACK, letterSpacing = 0): void {
+    if (!text) return;
+    const primary = this.typeset.primary[weight];
+    const shown = text.replace(SPECIAL_SPACES, (space) => (primary.has(space.codePointAt(0)!) ? space : ' '));
+    const baseline = this.canvas.height - y - 0.8 * size;
+    let left = x;
+    // Each run is one text for the PDF, its letters spaced there, so that copied text keeps its words whole.
+    for (const run of this.runs(shown, weight)) {
+      this.canvas.drawText(run.text, left, baseline, run.face, size, colour, letterSpacing);
+      left += run.face.widthOf(run.text, size) + letterSpacing * Array.from(run.text).length;
+    }
+  }
+
+  /** Text ending at rightX; with maxWidth it shrinks, to no less than 60 % of its size, to fit. */
+  right(text: string, rightX: number, y: number, weight: Weight, size: number, colour: Colour = BLACK, maxWidth?: number): void {
+    const atOne = this.width(text, weight, 1);
+    let shown = size;
+    if (maxWidth !== undefined) {
+      while (shown > 0.6 * size && atOne * shown > maxWidth) shown -= 0.25;
+    }
+    this.text(text, rightX - atOne * shown, y, weight, shown, colour);
+  }
+
+  /** A horizontal rule whose top edge is at y. */
+  line(x1: number, y: number, x2: number, colour: Colour, thickness = 1): void {
+    this.canvas.fillRect(x1, this.canvas.height - y - thickness, x2 - x1, thickness, colour);
+  }
+
+  /** The logo with its top-left corner at (x, y). */
+  logo(x: number, y: number, width: number, height: number): void {
+    this.canvas.drawLogo(x, this.canvas.height - y - height, width, height);
   }
 }

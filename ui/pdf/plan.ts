@@ -1,96 +1,112 @@
-// Which rows go on which page. Heights are counted in table rows of 17 points; the header
-// and the closing blocks are estimated from their texts, so that planning needs no fonts.
+// Which rows go on which page. Every block is measured as it will be drawn, with the
+// invoice's fonts, so that rows fill each page down to the footer and the totals stay
+// under the last rows whenever they fit there.
 
+import { invoiceTitle } from '../core/invoices/templates';
 import type { DocumentPage, DocumentRow, InvoiceDocument } from './document';
+import { FOOTER_ZONE, LINE, MARGIN, ROW, logoBox, tableColumns, type Columns, type LogoSize } from './geometry';
+import type { Weight } from './page-writer';
 
-const FIRST_PAGE_UNITS = 22;
-const LATER_PAGE_UNITS = 34;
+/** Text as the fonts break and measure it; a typesetter of the invoice's fonts. */
+export interface TextMeasure {
+  wrapText(text: string, weight: Weight, size: number, width: number, maxLines?: number): string[];
+  width(text: string, weight: Weight, size: number): number;
+}
+
 const TOLERANCE = 1e-9;
+/** Space between the header and the table, and between the table's top and its first row. */
+export const HEADER_GAP = 22;
+export const TABLE_HEAD = 18;
+/** An entry shows at most this many lines of notes, the last cut with "…". */
+const NOTE_LINES = 3;
+const NOTE_LINE = 11;
 
-function characters(text: string): string[] {
-  return Array.from(text);
+/** The size of the letter-spaced title: 22 points, smaller down to 13 while it is wider than 240. */
+export function titleSize(title: string, measure: TextMeasure): number {
+  const spacing = Array.from(title).length * 1.5;
+  let size = 22;
+  while (size > 13 && measure.width(title, 'bold', size) + spacing > 240) size -= 0.5;
+  return size;
 }
 
-/** Lines an entry's notes take: wide (East Asian or emoji) characters count twice, 30 to a line, 1 to 3 lines. */
-export function noteLines(notes: string): number {
-  const count = characters(notes).reduce((sum, character) => sum + (isWide(character) ? 2 : 1), 0);
-  return Math.min(3, Math.max(1, Math.ceil(count / 30)));
+/** The lines of an entry's notes in the description column, line breaks read as spaces. */
+export function entryNoteLines(row: Extract<DocumentRow, { kind: 'entry' }>, measure: TextMeasure, columns: Columns): string[] {
+  const notes = row.notes.replace(/\r\n|\r|\n/g, ' ') || '—';
+  return measure.wrapText(notes, 'regular', 9, columns.description - 150, NOTE_LINES);
 }
 
-function isWide(character: string): boolean {
-  return character.codePointAt(0)! >= 0x2e80 || /\p{Emoji_Presentation}/u.test(character);
+/** One table row of 17 points; an entry grows by 11 points for every further line of its notes. */
+export function rowHeight(row: DocumentRow, measure: TextMeasure, columns: Columns): number {
+  return row.kind === 'entry' ? ROW + (entryNoteLines(row, measure, columns).length - 1) * NOTE_LINE : ROW;
 }
 
-/** An entry row grows by 11 points per extra line of notes; every other row is one unit. */
-export function rowUnits(row: DocumentRow): number {
-  return row.kind === 'entry' ? 1 + ((noteLines(row.notes) - 1) * 11) / 17 : 1;
+/** Where the first page's header ends: below the business and the title, and then below bill-to and period. */
+export function headerBottom(document: InvoiceDocument, measure: TextMeasure, logo?: LogoSize): number {
+  const { business, billTo } = document;
+  const lines = (text: string, width: number) => measure.wrapText(text, 'regular', 10, width).length * LINE;
+  const optional = (...texts: string[]) => texts.filter(Boolean).length * LINE;
+  const left = MARGIN + (logo ? logoBox(logo).height + 6 : 0) + 16 + lines(business.address, 250) + optional(business.email, business.taxID);
+  const right = MARGIN + titleSize(invoiceTitle(document.template), measure) + 5 + 14 + (document.reference ? 13 : 0) + 2 * 13;
+  const labels = Math.max(left, right) + 18;
+  const bill = labels + 12 + 14 + lines(billTo.address, 210) + optional(billTo.email, document.billToIdentifier);
+  return Math.max(bill, labels + 26);
 }
 
-/** Lines the text would take at about `width` characters a line; 0 for no text. */
-export function estimateLines(text: string, width = 90): number {
-  if (text === '') return 0;
-  return text.split(/\r\n|\r|\n/).reduce((sum, line) => sum + Math.max(1, Math.ceil(characters(line).length / width)), 0);
-}
-
-/** 13-point lines as table units. */
-function asUnits(lines: number): number {
-  return Math.ceil((lines * 13) / 17);
-}
-
-function headerUnits(document: InvoiceDocument): number {
-  const addressLines = Math.max(estimateLines(document.business.address, 45), estimateLines(document.billTo.address, 45));
-  const extras = (document.logo ? 4 : 0) + (document.reference ? 1 : 0) + (document.billToIdentifier ? 1 : 0);
-  const lines = Math.max(0, addressLines - 2) + extras;
-  return asUnits(lines);
-}
-
-function closingUnits(document: InvoiceDocument): number {
-  const block = (text: string) => (text ? estimateLines(text) + 2 : 0);
-  const lines =
-    Math.max(0, estimateLines(document.paymentInstructions) - 2) +
-    block(document.vatNote) +
-    block(document.notes) +
-    block(document.terms) +
-    (document.discountLabel ? 1 : 0);
-  return asUnits(lines);
+/** The totals from the gap above their rule to the last line of the closing blocks, every line of them shown. */
+export function totalsHeight(document: InvoiceDocument, measure: TextMeasure, pageWidth: number): number {
+  const amounts = 14 + 18 + 14 * (1 + (document.discountLabel ? 1 : 0) + (document.taxLabel ? 1 : 0)) + 16;
+  const blocks = [document.vatNote, document.notes, document.paymentInstructions, document.terms].filter(Boolean);
+  const width = pageWidth - 2 * MARGIN;
+  return blocks.reduce((sum, text) => sum + 18 + 11 + measure.wrapText(text, 'regular', 10, width).length * LINE, amounts);
 }
 
 export interface PlannedPage {
   rows: DocumentRow[];
-  units: number;
+  /** The rows' heights together. */
+  height: number;
 }
 
 /**
- * Fills pages row by row: the first holds `firstCapacity` units, later ones 34. A project
- * row that would end a page right before its first entry moves to the next page with it.
+ * Fills pages row by row, the first with `room.first` points for rows and later ones with
+ * `room.later`. A project row that would end a page right before its first entry moves to
+ * the next page with it. The first page keeps no row when its header leaves room for none.
  */
-export function paginateRows(rows: readonly DocumentRow[], firstCapacity: number): PlannedPage[] {
-  const pages: PlannedPage[] = [{ rows: [], units: 0 }];
+export function paginateRows(rows: readonly DocumentRow[], heightOf: (row: DocumentRow) => number, room: { first: number; later: number }): PlannedPage[] {
+  const pages: PlannedPage[] = [{ rows: [], height: 0 }];
   for (const row of rows) {
     let page = pages.at(-1)!;
-    const units = rowUnits(row);
-    const capacity = pages.length === 1 ? firstCapacity : LATER_PAGE_UNITS;
-    if (page.units + units > capacity + TOLERANCE && page.rows.length > 0) {
+    const height = heightOf(row);
+    const capacity = pages.length === 1 ? room.first : room.later;
+    if (page.height + height > capacity + TOLERANCE && (page.rows.length > 0 || pages.length === 1)) {
       const closed = page;
-      page = { rows: [], units: 0 };
+      page = { rows: [], height: 0 };
       pages.push(page);
       if (row.kind === 'entry' && closed.rows.length > 1 && closed.rows.at(-1)!.kind === 'project') {
-        page.rows.push(closed.rows.pop()!);
-        closed.units -= 1;
-        page.units = 1;
+        const project = closed.rows.pop()!;
+        closed.height -= heightOf(project);
+        page.rows.push(project);
+        page.height = heightOf(project);
       }
     }
     page.rows.push(row);
-    page.units += units;
+    page.height += height;
   }
   return pages;
 }
 
-/** The pages of the invoice; the totals get a page of their own when the last one has no room for them. */
-export function planPages(document: InvoiceDocument): DocumentPage[] {
-  const header = headerUnits(document);
-  const pages = paginateRows(document.rows, Math.max(4, FIRST_PAGE_UNITS - header));
-  const limit = (pages.length === 1 ? 12 - header : 26) - closingUnits(document);
-  if (pages.at(-1)!.units > limit + TOLERANCE) pages.push({ rows: [], units: 0 });
+/**
+ * The pages of the invoice on paper of the size, measured with the fonts it is drawn in and
+ * with the logo as it is drawn. The totals get a page of their own only when they do not fit
+ * under the last rows.
+ */
+export function planPages(document: InvoiceDocument, paper: { width: number; height: number }, measure: TextMeasure, logo?: LogoSize): DocumentPage[] {
+  const columns = tableColumns(paper.width, document.template);
+  const bottom = paper.height - FOOTER_ZONE;
+  const firstRows = headerBottom(document, measure, logo) + HEADER_GAP + TABLE_HEAD;
+  const laterRows = MARGIN + TABLE_HEAD;
+  const pages = paginateRows(document.rows, (row) => rowHeight(row, measure, columns), { first: bottom - firstRows, later: bottom - laterRows });
+  const last = pages.at(-1)!;
+  const rowsEnd = (pages.length === 1 ? firstRows : laterRows) + last.height;
+  if (rowsEnd + totalsHeight(document, measure, paper.width) > bottom + TOLERANCE) pages.push({ rows: [], height: 0 });
   return pages.map((page, index) => ({ index, count: pages.length, rows: page.rows }));
 }

@@ -4,8 +4,9 @@
 import { typefaceKey, type TypefaceFiles } from '../core/invoices/templates';
 import type { DocumentPage, InvoiceDocument } from './document';
 import { FontMetrics } from './font-metrics';
-import { PAPER, drawPage, type LogoSize } from './layout';
-import { PageWriter, type Canvas, type Colour, type Typeset, type Weight } from './page-writer';
+import { PAPER, type LogoSize } from './geometry';
+import { drawPage } from './layout';
+import { PageWriter, Typesetter, type Canvas, type Colour, type Typeset, type Weight } from './page-writer';
 import { planPages } from './plan';
 
 /** A text as drawn, with y measured from the top of the page to the top of the text. */
@@ -107,7 +108,7 @@ export interface RecordingOptions {
 /** Lays out every planned page of the document onto recording canvases. */
 export function recordInvoice(document: InvoiceDocument, files: TypefaceFiles, { paper = 'letter', logo, installed }: RecordingOptions = {}) {
   const { typeset, names } = recordingTypeset(files, document.template.typeface, installed);
-  const pages: DocumentPage[] = planPages(document);
+  const pages: DocumentPage[] = planPages(document, PAPER[paper], new Typesetter(typeset), logo);
   const canvases = pages.map((page) => {
     const canvas = new RecordingCanvas(PAPER[paper].width, PAPER[paper].height, names);
     drawPage(new PageWriter(canvas, typeset), document, page, logo);

@@ -11,8 +11,8 @@ import { makeTemplate } from '../core/invoices/templates';
 import type { Typeface } from '../core/store-types';
 import type { InvoiceDocument } from './document';
 import { collectionFaceName } from './font-metrics';
-import { planPages } from './plan';
 import { missingCharacters, renderInvoicePdf, type InstalledFont, type InstalledFontLookup } from './render';
+import { recordInvoice } from './recording';
 import { entryRow, itemRow, projectRow, projectRows, sampleDocument } from './sample-document';
 import { testTypefaces } from './test-typefaces';
 
@@ -164,7 +164,7 @@ describe('subset fonts', () => {
     expect(fonts(reference.path).map(([name]) => untagged(name))).toEqual(fonts(subset.path).map(([name]) => untagged(name)));
     expect(fonts(subset.path).map(([name]) => untagged(name))).toEqual(expect.arrayContaining(['Nunito-Regular', 'Inter-SemiBold', 'DroidSansFallback']));
     expect(subset.bytes.length * 10).toBeLessThan(reference.bytes.length);
-    const pages = planPages(document).length;
+    const pages = recordInvoice(document, testTypefaces()).pages.length;
     expect(pages).toBe(2);
     for (let page = 1; page <= pages; page++) {
       const pictures = [subset, reference].map(({ path }) => {
@@ -250,7 +250,7 @@ describe('bad input never breaks the file', () => {
     const document = sampleDocument(changes);
     const { bytes, path } = await render(document);
     expect(qpdfCheck(path)).toBe(0);
-    expect(info(path).Pages).toBe(String(planPages(document).length));
+    expect(info(path).Pages).toBe(String(recordInvoice(document, testTypefaces()).pages.length));
     expect(missingCharacters(bytes)).toBe(missing);
     expect(text(path)).toContain('Page 1 of');
     // The huge logo is decoded and compressed again in the PDF: seconds, more on a busy machine.

@@ -11,8 +11,9 @@ import type { Typeface } from '../core/store-types';
 import { documentTexts, mayBorrow, uncoveredCharacters } from './characters';
 import type { InvoiceDocument } from './document';
 import { FontMetrics, type Features } from './font-metrics';
-import { PAPER, drawPage, type LogoSize } from './layout';
-import { PageWriter, type Canvas, type Colour, type Face, type Typeset, type Weight } from './page-writer';
+import { PAPER, type LogoSize } from './geometry';
+import { drawPage } from './layout';
+import { PageWriter, Typesetter, type Canvas, type Colour, type Face, type Typeset, type Weight } from './page-writer';
 import { planPages } from './plan';
 
 /** A font file of the computer; in a collection, the face's PostScript name. */
@@ -188,7 +189,7 @@ export async function renderInvoicePdf(
 
   const size = PAPER[paper === 'a4' ? 'a4' : 'letter'];
   const logoSize: LogoSize | undefined = logo && { width: logo.width, height: logo.height };
-  for (const page of planPages(document)) {
+  for (const page of planPages(document, size, new Typesetter(typeset), logoSize)) {
     const canvas = new PdfCanvas(pdf.addPage([size.width, size.height]), logo);
     drawPage(new PageWriter(canvas, typeset), document, page, logoSize);
   }
