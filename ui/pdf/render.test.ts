@@ -66,6 +66,8 @@ function info(path: string): Record<string, string> {
 }
 
 const text = (path: string) => run('pdftotext', '-enc', 'UTF-8', path, '-');
+/** The text of each page, in order. */
+const pageTexts = (path: string) => text(path).split('\f').slice(0, -1);
 
 function withClient(name: string, changes: Partial<InvoiceDocument> = {}): InvoiceDocument {
   const document = sampleDocument(changes);
@@ -108,8 +110,12 @@ describe('invoice files', () => {
 
   it('page 1 of a fixed invoice looks like the reviewed picture', async () => {
     const document = sampleDocument({
-      // As many rows as leave the totals and closing blocks on the first page.
-      rows: [{ ...projectRow('Website'), hours: '3.10 h', rate: '$95.00/h' }, { ...entryRow(), hours: '1.10 h' }, itemRow('Hosting, March')],
+      rows: [
+        { ...projectRow('Website'), hours: '3.10 h', rate: '$95.00/h' },
+        { ...entryRow(), hours: '1.10 h' },
+        { ...entryRow('Product pages'), hours: '2.00 h' },
+        itemRow('Hosting, March'),
+      ],
       billToIdentifier: 'VAT ID: DE278654132',
       logo: readFileSync(fixture('logo.png')),
       reference: 'PO-4471',
@@ -133,6 +139,33 @@ describe('invoice files', () => {
     const compared = spawnSync('compare', ['-metric', 'AE', '-fuzz', '20%', reference, `${picture}.png`, 'null:'], { encoding: 'utf8' });
     expect(compared.status, compared.stderr).not.toBe(2);
     expect(Number(compared.stderr.trim())).toBeLessThan(50);
+  });
+});
+
+describe('pages', () => {
+  const fourLines = 'Acme Corporation\nAccounts Payable\n1 Main Street\nSpringfield, IL 62701';
+  const paymentInstructions = 'IBAN DE00 1234 5678 9012 3456 78\nBIC DEUTDEFFXXX';
+
+  // The header ends at 221.5, so rows start at 261.5: 27 rows fit above the footer zone at 730;
+  // under 8 rows the totals with the notes and the payment details take 83 points and 12.5 a line of notes.
+  it.each([
+    // rows, lines of notes → each page's first and last entry, and whether it shows the totals
+    ['eight rows', projectRows(2, 3), 1, [['Task 1.1', 'Task 2.3', true]]],
+    ['eight rows and notes that fill the page', projectRows(2, 3), 15, [['Task 1.1', 'Task 2.3', true]]],
+    ['eight rows and notes one line too long for the page', projectRows(2, 3), 16, [['Task 1.1', 'Task 2.3', false], [undefined, undefined, true]]],
+    ['thirty rows', projectRows(3, 9), 1, [['Task 1.1', 'Task 3.6', false], ['Task 3.7', 'Task 3.9', true]]],
+  ])('%s with a four-line client address and two lines of payment details', async (_, rows, noteLines, expected) => {
+    const notes = Array.from({ length: noteLines }, (_, line) => `Note ${line + 1}`).join('\n');
+    const document = sampleDocument({ rows, notes, paymentInstructions, billTo: { ...sampleDocument().billTo, address: fourLines } });
+    const { path } = await render(document);
+    expect(qpdfCheck(path)).toBe(0);
+    const pages = pageTexts(path);
+    const tasks = (page: string) => page.match(/Task \d+\.\d+/g) ?? [];
+    expect(pages.map((page) => [tasks(page)[0], tasks(page).at(-1), page.includes('Total')])).toEqual(expected);
+    // Every line of the notes and the payment details is printed, none cut with "…".
+    expect(pages.at(-1)).toContain(`Note ${noteLines}`);
+    expect(pages.at(-1)).toContain('BIC DEUTDEFFXXX');
+    expect(text(path)).not.toContain('…');
   });
 });
 
@@ -245,6 +278,7 @@ describe('bad input never breaks the file', () => {
     ['emoji', { notes: 'Great work 🎉👍', rows: [entryRow('Launch 🚀')] }, '🚀🎉👍'],
     ['a lone surrogate', { notes: 'Broken \uD800 text', reference: '\uDC00' }, '\uD800\uDC00'],
     ['a client name of 200 characters', { billTo: { name: 'Acme '.repeat(40), address: '', email: '', taxID: '' } }, ''],
+    ['a client name of 200 characters in one word', { billTo: { name: 'N'.repeat(200), address: 'A'.repeat(200), email: '', taxID: '' } }, ''],
     ['500 entry rows', { rows: projectRows(50, 9) }, ''],
   ])('%s', async (_, changes, missing) => {
     const document = sampleDocument(changes);
