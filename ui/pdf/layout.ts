@@ -30,7 +30,7 @@ interface Page {
   right: number;
 }
 
-/** The business on the left, the title and dates on the right, then bill-to and period; returns its bottom. */
+/** The business on the left, the title and dates on the right, then bill-to and period; returns its bottom, which the plan's `headerBottom` measures. */
 function drawHeader(w: Writer, page: Page, document: InvoiceDocument, logo: LogoSize | undefined): number {
   let left = MARGIN;
   if (logo) {
@@ -136,7 +136,7 @@ function drawTable(w: Writer, page: Page, document: InvoiceDocument, rows: reado
   return y;
 }
 
-/** Subtotal to total, then the VAT note, notes, payment instructions and terms, each cut to stop above the footer. */
+/** Subtotal to total, then the VAT note, notes, payment instructions and terms, each cut to stop above the footer; uncut, as tall as the plan's `totalsHeight`. */
 function drawTotals(w: Writer, page: Page, document: InvoiceDocument, top: number): void {
   let y = top;
   w.line(MARGIN, y, page.right, LIGHT_GREY);
