@@ -70,9 +70,16 @@ UpdateSettings updateSettings(bool automation) {
 }
 
 /** Says why start-up stopped: on standard error, and in a message box once a display is open. */
+/** A failure text as a sentence of its own, for a dialog: a capital first letter and a full stop. */
+std::string asSentence(std::string text) {
+  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') text.front() = static_cast<char>(text.front() - 'a' + 'A');
+  if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+  return text;
+}
+
 int startupFailed(const std::string& error) {
   std::fprintf(stderr, "error while running Ombravel: %s\n", error.c_str());
-  if (gdk_display_get_default()) platform::showStartupFailure(error);
+  if (gdk_display_get_default()) platform::showStartupFailure(asSentence(error));
   return 1;
 }
 

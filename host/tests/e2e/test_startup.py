@@ -94,8 +94,10 @@ class StartupTest(ProgramTestCase):
         self.assertEqual(program.returncode, 1)
         self.assertTrue(error.decode().startswith("error while running Ombravel: "), error)
         self.assertEqual(len(texts), 1)
-        self.assertIn(f"error while running Ombravel: {texts[0]}\n", error.decode())
-        self.assertIn("data folder", texts[0])
+        # The dialog shows the failure as a sentence: "Cannot create the data folder …: Not a directory."
+        failure = error.decode().removeprefix("error while running Ombravel: ").rstrip("\n")
+        self.assertTrue(texts[0].startswith("Cannot create the data folder ") and texts[0].endswith("."), texts[0])
+        self.assertEqual(texts[0][1:].rstrip("."), failure[1:].rstrip("."))
         self.assertEqual((self.root / "data" / APP_ID).read_text(), "in the way")
 
     def test_a_copy_in_another_session_leaves_the_data_folder_to_the_running_one(self):
