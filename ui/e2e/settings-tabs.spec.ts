@@ -210,7 +210,7 @@ test('the Business details step of the checklist opens the Business tab', async 
   await expect(page.getByRole('button', { name: 'Business details' })).toBeDisabled();
 });
 
-test('Import CSV… takes a file and reports the result on the General tab’s result line', async ({ page }) => {
+test('Import CSV… takes a file and reports the result on its own line', async ({ page }) => {
   await openMain(page);
   await openTab(page, 'General');
   const csv = 'Date,Start,End,Client,Project,Notes,Hours,Rate,Amount,Currency,Invoice\r\n2026-03-02,2026-03-02T09:00:00+01:00,2026-03-02T10:30:00+01:00,Acme,Website,Layout,1.50,120.00,180.00,EUR,\r\n';
