@@ -70,9 +70,13 @@ test('an entry on an invoice is shown locked', async ({ page }) => {
   const edit = dialog(page, 'Edit Entry');
   await expect(edit.getByText("On an invoice, so it's locked. Delete the invoice to release it.")).toBeVisible();
   for (const label of ['Project', 'Date', 'Start', 'End', 'Notes']) await expect(edit.getByLabel(label)).toBeDisabled();
-  await expect(edit.getByRole('button', { name: 'Save' })).toBeDisabled();
-  await expect(edit.getByRole('button', { name: 'Delete…' })).toHaveCount(0);
-  await expectAccessible(page, 'dialog');
+  await expect(edit.getByRole('button')).toHaveText(['Close']);
+  for (const colorScheme of ['light', 'dark'] as const) {
+    await page.emulateMedia({ colorScheme });
+    await expectAccessible(page, 'dialog');
+  }
+  await edit.getByRole('button', { name: 'Close' }).click();
+  await expect(edit).toBeHidden();
 });
 
 test('a new entry starts on the project used last; without projects it asks for them first', async ({ page }) => {

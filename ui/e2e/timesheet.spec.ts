@@ -478,6 +478,43 @@ test('a long period draws its rows as the list scrolls, and Ctrl+A still takes t
   await expect(page.getByText('207 selected')).toBeVisible();
 });
 
+/** The contrast ratios of the element's text and border against what lies beneath it. */
+function contrasts(element: Element): { text: number; border: number } {
+  const channels = (color: string) => color.match(/[\d.]+/g)!.map(Number);
+  // The backgrounds of the element and its ancestors, laid over each other down to an opaque one.
+  const layers: number[][] = [];
+  for (let node: Element | null = element; node; node = node.parentElement) {
+    const [r, g, b, a = 1] = channels(getComputedStyle(node).backgroundColor);
+    layers.push([r, g, b, a]);
+    if (a === 1) break;
+  }
+  const beneath = layers.reduceRight((under, [r, g, b, a]) => [r, g, b].map((channel, at) => channel * a + under[at] * (1 - a)), [255, 255, 255]);
+  const luminance = (rgb: number[]) =>
+    rgb
+      .map((value) => value / 255)
+      .map((value) => (value <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4))
+      .reduce((sum, value, at) => sum + value * [0.2126, 0.7152, 0.0722][at], 0);
+  const ratio = (color: string) => {
+    const [high, low] = [luminance(channels(color).slice(0, 3)), luminance(beneath)].sort((a, b) => b - a);
+    return (high + 0.05) / (low + 0.05);
+  };
+  const style = getComputedStyle(element);
+  return { text: ratio(style.color), border: ratio(style.borderTopColor) };
+}
+
+test('the Billed chip stands out from its row, selected or not, in both colour schemes', async ({ page }) => {
+  await openTimesheet(page);
+  const chip = row(page, 'No notes').getByText('Billed');
+  for (const selected of [false, true]) {
+    if (selected) await row(page, 'No notes').click();
+    for (const colorScheme of ['light', 'dark'] as const) {
+      await page.emulateMedia({ colorScheme });
+      const { text, border } = await chip.evaluate(contrasts);
+      expect({ colorScheme, selected, text: text >= 4.5, border: border >= 3 }).toEqual({ colorScheme, selected, text: true, border: true });
+    }
+  }
+});
+
 for (const colorScheme of ['light', 'dark'] as const) {
   test(`has no accessibility violations in ${colorScheme} colours, with a selection and the menu open`, async ({ page }) => {
     await page.emulateMedia({ colorScheme });
