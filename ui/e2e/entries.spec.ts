@@ -107,6 +107,8 @@ test.describe('stopping a timer with away time asks first', () => {
   test('Escape keeps the away time in the entry', async ({ page }) => {
     const store = runningWithAway();
     await openMain(page, store);
+    // The banner and the question give the time in the same form.
+    await expect(page.getByText('No activity for 0:25 (idle, asleep or Ombravel closed). Keep that time?')).toBeVisible();
     await page.getByRole('button', { name: 'Stop timer' }).click();
     const question = dialog(page, 'Keep the 0:25 away?');
     await expect(question).toContainText(
