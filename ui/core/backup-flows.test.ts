@@ -80,7 +80,7 @@ describe('restoreBackupFlow', () => {
     const current = defaultStore();
     current.settings = { ...current.settings, appearance: 'light', nudgeEnabled: false, didOnboard: true };
     const context = restoreContext(current, file);
-    expect(await restoreBackupFlow(context)).toBe('Restored 2 clients and 1 invoices. 1 entries came back unbilled.');
+    expect(await restoreBackupFlow(context)).toBe('Restored 2 clients and 1 invoice. 1 entry came back unbilled.');
 
     const restored = context.document;
     expect(restored.settings).toEqual(current.settings);
@@ -147,7 +147,7 @@ describe('restoreBackupFlow', () => {
       throw new Error("Couldn't save: No space left on device");
     });
     expect(await restoreBackupFlow(context)).toBe(
-      'Restored 2 clients and 1 invoices. 1 entries came back unbilled. It isn\'t saved yet (No space left on device); keep Ombravel open until the Not saved notice goes away.',
+      'Restored 2 clients and 1 invoice. 1 entry came back unbilled. It isn\'t saved yet (No space left on device); keep Ombravel open until the Not saved notice goes away.',
     );
     // The logo is stored all the same.
     expect(context.saveLogo).toHaveBeenCalled();
@@ -156,7 +156,7 @@ describe('restoreBackupFlow', () => {
   it('says the library is restored when only the logo could not be stored', async () => {
     const context = restoreContext(defaultStore(), file);
     context.saveLogo.mockRejectedValue(new Error('Permission denied'));
-    expect(await restoreBackupFlow(context)).toBe("Restored 2 clients and 1 invoices. 1 entries came back unbilled. The logo couldn't be restored (Permission denied).");
+    expect(await restoreBackupFlow(context)).toBe("Restored 2 clients and 1 invoice. 1 entry came back unbilled. The logo couldn't be restored (Permission denied).");
     expect(context.document.clients).toHaveLength(2);
   });
 });

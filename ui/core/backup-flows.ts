@@ -4,6 +4,7 @@
 
 import { BackupError, backupText, makeBackup, readBackup } from './backup';
 import { backfillBillTo } from './invoices/snapshots';
+import { plural } from './plural';
 import type { Store } from './store-types';
 
 export const backupFileType = { name: 'Ombravel backup', extensions: ['json'] };
@@ -87,8 +88,8 @@ export async function restoreBackupFlow(context: RestoreContext): Promise<string
     let logoFailure: string | undefined;
     if (restored.logo !== undefined) await context.saveLogo(restored.logo).catch((failure: unknown) => (logoFailure = reasonOf(failure)));
 
-    let message = `Restored ${restored.store.clients.length} clients and ${restored.invoiceCount} invoices.`;
-    if (restored.unlinked > 0) message += ` ${restored.unlinked} entries came back unbilled.`;
+    let message = `Restored ${plural(restored.store.clients.length, 'client', 'clients')} and ${plural(restored.invoiceCount, 'invoice', 'invoices')}.`;
+    if (restored.unlinked > 0) message += ` ${plural(restored.unlinked, 'entry', 'entries')} came back unbilled.`;
     if (notSaved !== undefined) message += ` It isn't saved yet (${notSaved}); keep Ombravel open until the Not saved notice goes away.`;
     if (logoFailure !== undefined) message += ` The logo couldn't be restored (${logoFailure}).`;
     return message;

@@ -167,6 +167,8 @@ describe('client dialog', () => {
     const { profile } = workStore();
     Object.assign(profile, { defaultDueDays: 30, taxLabel: 'VAT', defaultTaxBasisPoints: 825 });
     expect(defaultTermsText(profile)).toBe('Defaults: due in 30 days · VAT 8.25%');
+    profile.defaultDueDays = 1;
+    expect(defaultTermsText(profile)).toBe('Defaults: due in 1 day · VAT 8.25%');
   });
 
   it.each([

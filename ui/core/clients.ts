@@ -4,6 +4,7 @@
 import { UserError } from './errors';
 import { defaultCurrency, regionOfLocale, usableLocale, userLocale } from './locale';
 import { formatBasisPoints, formatCents, normaliseDigits, parseMoney, parsePercent } from './money';
+import { plural } from './plural';
 import { newId } from './store';
 import type { Client, Entry, Profile, Project, Store } from './store-types';
 import { countryCode, parseElectronicAddress } from './invoices/einvoice/identifiers';
@@ -126,7 +127,7 @@ export function clientForm(store: Store, client?: Client, region = regionOfLocal
 /** The terms a client without its own gets, shown while "Custom terms" is off. */
 export function defaultTermsText(profile: Profile): string {
   const tax = formatBasisPoints(profile.defaultTaxBasisPoints);
-  return `Defaults: due in ${profile.defaultDueDays} days · ${profile.taxLabel} ${tax}%`;
+  return `Defaults: due in ${plural(profile.defaultDueDays, 'day', 'days')} · ${profile.taxLabel} ${tax}%`;
 }
 
 export interface ClientValues {

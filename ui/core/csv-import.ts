@@ -4,6 +4,7 @@
 import { decodeCsvBytes, parseCsv, readCell } from './csv';
 import { UserError } from './errors';
 import { defaultCurrency } from './locale';
+import { plural } from './plural';
 import { newId } from './store';
 import type { Client, Project, Store } from './store-types';
 
@@ -258,7 +259,7 @@ export function importRows(store: Store, rows: readonly ImportRow[], currency: s
 /** What the import did, in the sentences shown under the import button. */
 export function importMessage(summary: ImportSummary, unreadable: number): string {
   const { imported, newClients, previouslyBilled, duplicates } = summary;
-  const sentences = [imported === 1 ? 'Imported 1 entry.' : `Imported ${imported} entries.`];
+  const sentences = [`Imported ${plural(imported, 'entry', 'entries')}.`];
   if (newClients.length > 0) sentences.push(`New clients: ${newClients.join(', ')} — set their rates in Clients.`);
   if (previouslyBilled === 1) {
     sentences.push('1 of them was on an invoice in the file. Invoices aren\'t imported, so it is unbilled here.');
@@ -266,10 +267,8 @@ export function importMessage(summary: ImportSummary, unreadable: number): strin
     sentences.push(`${previouslyBilled} of them were on an invoice in the file. Invoices aren't imported, so they are unbilled here.`);
   }
   if (duplicates > 0) sentences.push(`Skipped ${duplicates} already imported.`);
-  if (unreadable === 1) {
-    sentences.push('Skipped 1 row with unreadable dates, an end before the start or a time in the future.');
-  } else if (unreadable > 1) {
-    sentences.push(`Skipped ${unreadable} rows with unreadable dates, an end before the start or a time in the future.`);
+  if (unreadable > 0) {
+    sentences.push(`Skipped ${plural(unreadable, 'row', 'rows')} with unreadable dates, an end before the start or a time in the future.`);
   }
   return sentences.join(' ');
 }

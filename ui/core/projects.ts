@@ -5,6 +5,7 @@ import { deleteOrArchiveProject, hasBilledEntries } from './clients';
 import { userLocale } from './locale';
 import { formatCents, parseMoney } from './money';
 import { sortedByName } from './names';
+import { plural } from './plural';
 import { newId } from './store';
 import type { Project, Store } from './store-types';
 import { runningEntry } from './timer';
@@ -136,7 +137,7 @@ export function projectRemoval(store: Store, project: Project): ProjectRemoval |
     };
   }
   const count = store.entries.filter((entry) => entry.projectId === project.id).length;
-  const note = `This deletes its ${count} time ${count === 1 ? 'entry' : 'entries'}.`;
+  const note = `This deletes its ${plural(count, 'time entry', 'time entries')}.`;
   return { archives: false, confirm: 'Delete Project', note };
 }
 

@@ -103,7 +103,7 @@ test('25 idle minutes under a running timer become away time to keep or discard'
   await work(main, 1);
 
   const away = main.getByText('(idle, asleep or Ombravel closed). Keep that time?');
-  await expect(away).toHaveText(/^No activity for 2[45]m /);
+  await expect(away).toHaveText(/^No activity for 0:2[45] /);
   const discard = main.getByRole('button', { name: 'Discard' });
   await expect(discard).toHaveAttribute('title', /^Remove the away time from this entry \(first away at 3:00 PM\)$/);
   await main.clock.resume();

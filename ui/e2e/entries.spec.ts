@@ -70,9 +70,13 @@ test('an entry on an invoice is shown locked', async ({ page }) => {
   const edit = dialog(page, 'Edit Entry');
   await expect(edit.getByText("On an invoice, so it's locked. Delete the invoice to release it.")).toBeVisible();
   for (const label of ['Project', 'Date', 'Start', 'End', 'Notes']) await expect(edit.getByLabel(label)).toBeDisabled();
-  await expect(edit.getByRole('button', { name: 'Save' })).toBeDisabled();
-  await expect(edit.getByRole('button', { name: 'Delete…' })).toHaveCount(0);
-  await expectAccessible(page, 'dialog');
+  await expect(edit.getByRole('button')).toHaveText(['Close']);
+  for (const colorScheme of ['light', 'dark'] as const) {
+    await page.emulateMedia({ colorScheme });
+    await expectAccessible(page, 'dialog');
+  }
+  await edit.getByRole('button', { name: 'Close' }).click();
+  await expect(edit).toBeHidden();
 });
 
 test('a new entry starts on the project used last; without projects it asks for them first', async ({ page }) => {
@@ -103,6 +107,8 @@ test.describe('stopping a timer with away time asks first', () => {
   test('Escape keeps the away time in the entry', async ({ page }) => {
     const store = runningWithAway();
     await openMain(page, store);
+    // The banner and the question give the time in the same form.
+    await expect(page.getByText('No activity for 0:25 (idle, asleep or Ombravel closed). Keep that time?')).toBeVisible();
     await page.getByRole('button', { name: 'Stop timer' }).click();
     const question = dialog(page, 'Keep the 0:25 away?');
     await expect(question).toContainText(

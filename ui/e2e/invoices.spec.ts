@@ -224,13 +224,26 @@ test('the list: sums per currency, overdue from the start of today, filters that
   }
 });
 
+test('with no invoices the detail side says so and offers a new one', async ({ page }) => {
+  await open(page, invoicingStore());
+  await page.keyboard.press('Control+4');
+  await expect(section(page).getByRole('heading', { name: 'No invoices yet' })).toBeVisible();
+  await expect(section(page).getByText('Select an invoice.')).toHaveCount(0);
+  for (const colorScheme of ['light', 'dark'] as const) {
+    await page.emulateMedia({ colorScheme });
+    await expectAccessible(page, 'main');
+  }
+  await section(page).getByRole('button', { name: 'New Invoice…' }).click();
+  await expect(page.getByRole('dialog', { name: 'New Invoice' })).toBeVisible();
+});
+
 test('the New Invoice dialog: its starting choices, what a client change fills in, and what it refuses', async ({ page }) => {
   const store = invoicingStore();
   await open(page, store);
   await page.keyboard.press('Control+4');
   await expect(section(page).getByText('No invoices yet')).toBeVisible();
   await expect(section(page).getByText('Track some time, then turn it into an invoice.')).toBeVisible();
-  await expect(section(page).getByRole('button', { name: 'New' })).toHaveAttribute('title', 'New invoice (Ctrl+Shift+N)');
+  await expect(section(page).getByRole('button', { name: 'New', exact: true })).toHaveAttribute('title', 'New invoice (Ctrl+Shift+N)');
   await page.keyboard.press('Control+Shift+N');
 
   const dialog = page.getByRole('dialog', { name: 'New Invoice' });
@@ -265,7 +278,7 @@ test('the New Invoice dialog: its starting choices, what a client change fills i
   empty.profile.name = '';
   await open(page, empty);
   await page.keyboard.press('Control+4');
-  await section(page).getByRole('button', { name: 'New' }).click();
+  await section(page).getByRole('button', { name: 'New', exact: true }).click();
   await expect(dialog.getByText('No unbilled time for this client in this period.')).toBeVisible();
   await expect(dialog.getByText('Your business name is empty, so the invoice header will be blank.')).toBeVisible();
   await expect(create).toBeDisabled();

@@ -11,7 +11,7 @@ function project(id: string, name: string, fields: Partial<Project> = {}): Proje
   return { id, clientId: 'ACME', name, colorHex: '#4F7CFF', isArchived: false, ...fields };
 }
 
-test('without clients there is nothing to add a project to', async ({ page }) => {
+test('without clients there is nothing to add a project to, and a client is offered instead', async ({ page }) => {
   await openMain(page);
   await page.keyboard.press('Control+3');
   await expect(section(page).getByRole('heading', { name: 'No projects yet' })).toBeVisible();
@@ -23,13 +23,20 @@ test('without clients there is nothing to add a project to', async ({ page }) =>
   await expectAccessible(page, 'dialog');
   await page.keyboard.press('Escape');
   await expect(dialog).toBeHidden();
-  await expectAccessible(page, 'main');
+  for (const colorScheme of ['light', 'dark'] as const) {
+    await page.emulateMedia({ colorScheme });
+    await expectAccessible(page, 'main');
+  }
+
+  await section(page).getByRole('button', { name: 'Add Client' }).click();
+  await expect(page.getByRole('dialog', { name: 'New Client' })).toBeVisible();
 });
 
 test('a new project, tracked from its Start button and stopped from the sidebar', async ({ page }) => {
   await openMain(page, clientsStore());
   await page.keyboard.press('Control+3');
   await expect(section(page).getByText('Add a project to start tracking time on it.')).toBeVisible();
+  await expect(section(page).getByRole('button', { name: 'Add Client' })).toHaveCount(0);
 
   await section(page).getByRole('button', { name: 'New Project' }).click();
   const dialog = page.getByRole('dialog', { name: 'New Project' });

@@ -1,6 +1,6 @@
 import { expect, test, type Page } from '@playwright/test';
 import { defaultStore } from '../core/store';
-import { clientsStore, expectAccessible, openMain, stored } from './support';
+import { clientsStore, colourContrasts, expectAccessible, openMain, stored } from './support';
 
 // The settings tabs in a plain browser: fields stored only when they read, the numbering
 // preview, the colour theme, the template editor and the activity history.
@@ -64,6 +64,18 @@ test('the next invoice restarts at 1 in a new year only when numbering restarts 
   await dialog(page).getByRole('switch', { name: 'Restart each year' }).check();
   await expect(preview).toHaveText(`INV-${year}-001`);
   await expect.poll(async () => (await stored(page)).profile.resetNumberingYearly).toBe(true);
+});
+
+test('the empty logo box takes the window\'s colours, light or dark', async ({ page }) => {
+  await openMain(page);
+  await openTab(page, 'Business');
+  const box = dialog(page).locator('.logo-preview').filter({ hasText: 'No logo' });
+  for (const colorScheme of ['light', 'dark'] as const) {
+    await page.emulateMedia({ colorScheme });
+    const { surface } = await box.evaluate(colourContrasts);
+    expect({ colorScheme, blendsIn: surface < 1.5 }).toEqual({ colorScheme, blendsIn: true });
+    await expectAccessible(page, 'dialog');
+  }
 });
 
 test('Dark, Light and System apply at once, whatever the system prefers', async ({ page }) => {
@@ -223,8 +235,10 @@ test('Import CSV… takes a file and reports the result on its own line', async 
   await expect(dialog(page).getByRole('button', { name: 'Show Data Folder' })).toBeHidden();
 });
 
-test('Export Backup… and Restore Backup… report on the same result line', async ({ page }) => {
-  await openMain(page, clientsStore());
+test('Export Backup… and Restore Backup… report on the same result line, counts in the right number', async ({ page }) => {
+  const oneClient = clientsStore();
+  oneClient.clients = oneClient.clients.slice(0, 1);
+  await openMain(page, oneClient);
   await openTab(page, 'General');
   const settings = dialog(page);
   const resultLine = settings.getByRole('status').filter({ hasText: /./ });
@@ -240,6 +254,6 @@ test('Export Backup… and Restore Backup… report on the same result line', as
   const chooser = page.waitForEvent('filechooser');
   await settings.getByRole('button', { name: 'Restore Backup…' }).click();
   await (await chooser).setFiles(backup);
-  await expect(resultLine).toHaveText('Restored 2 clients and 0 invoices.');
-  await expect.poll(async () => (await stored(page)).clients.map((client) => client.name).sort()).toEqual(['Acme Co', 'Globex']);
+  await expect(resultLine).toHaveText('Restored 1 client and 0 invoices.');
+  await expect.poll(async () => (await stored(page)).clients.map((client) => client.name)).toEqual(['Acme Co']);
 });

@@ -47,6 +47,40 @@ export async function expectAccessible(page: Page, selector?: string): Promise<v
   expect(found).toEqual([]);
 }
 
+/**
+ * For locator.evaluate: the contrast ratios of the element's text and border against what lies
+ * beneath it, and of its own background against its parent's.
+ */
+export function colourContrasts(element: Element): { text: number; border: number; surface: number } {
+  const channels = (color: string) => color.match(/[\d.]+/g)!.map(Number);
+  // The backgrounds from the node up, laid over each other down to an opaque one.
+  const beneath = (node: Element | null) => {
+    const layers: number[][] = [];
+    for (; node; node = node.parentElement) {
+      const [r, g, b, a = 1] = channels(getComputedStyle(node).backgroundColor);
+      layers.push([r, g, b, a]);
+      if (a === 1) break;
+    }
+    return layers.reduceRight((under, [r, g, b, a]) => [r, g, b].map((channel, at) => channel * a + under[at] * (1 - a)), [255, 255, 255]);
+  };
+  const luminance = (rgb: number[]) =>
+    rgb
+      .map((value) => value / 255)
+      .map((value) => (value <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4))
+      .reduce((sum, value, at) => sum + value * [0.2126, 0.7152, 0.0722][at], 0);
+  const ratio = (one: number[], other: number[]) => {
+    const [high, low] = [luminance(one), luminance(other)].sort((a, b) => b - a);
+    return (high + 0.05) / (low + 0.05);
+  };
+  const style = getComputedStyle(element);
+  const background = beneath(element);
+  return {
+    text: ratio(channels(style.color).slice(0, 3), background),
+    border: ratio(channels(style.borderTopColor).slice(0, 3), background),
+    surface: ratio(background, beneath(element.parentElement)),
+  };
+}
+
 /** Clients Acme Co (USD 120.00/h) and Globex (EUR 90.00/h), no projects; the welcome tour seen. */
 export function clientsStore(): Store {
   const store = onboarded(defaultStore());

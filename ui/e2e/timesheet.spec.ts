@@ -1,5 +1,6 @@
 import AxeBuilder from '@axe-core/playwright';
 import { expect, test, type Locator, type Page } from '@playwright/test';
+import { colourContrasts } from './support';
 
 // The timesheet of the main window in a plain browser, over a document seeded in local
 // storage before the page loads. The clock is fixed at Wednesday 11 March 2026, 10:00 in
@@ -179,6 +180,24 @@ test('lists the week by day, an entry over midnight under both days, with the fi
   await expect(columns.nth(2)).toHaveAttribute('title', 'Mar 10, 2026: 4:00');
   await expect(columns.locator('.day')).toHaveText(['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat']);
   await expect(columns.nth(3).locator('.today')).toHaveText('Wed');
+});
+
+test('the notes search keeps its size when Clear appears beside it or on the next line', async ({ page }) => {
+  await openTimesheet(page);
+  const search = page.getByRole('searchbox', { name: 'Search notes' });
+  const size = async () => {
+    const { width, height } = (await search.boundingBox())!;
+    return { width, height };
+  };
+  // From the window's narrowest (900) up, Clear fits beside the field or wraps below it.
+  for (const width of [900, 1000, 1200]) {
+    await page.setViewportSize({ width, height: 900 });
+    await search.fill('');
+    const before = await size();
+    await search.fill('Sketches');
+    await expect(page.getByRole('button', { name: 'Clear' })).toBeVisible();
+    expect({ width, size: await size() }).toEqual({ width, size: before });
+  }
 });
 
 test('filters by client, project, unbilled time and search, with Ctrl+F and Escape', async ({ page }) => {
@@ -476,6 +495,19 @@ test('a long period draws its rows as the list scrolls, and Ctrl+A still takes t
   await expect(rows(page)).toHaveCount(207);
   await page.keyboard.press('Control+a');
   await expect(page.getByText('207 selected')).toBeVisible();
+});
+
+test('the Billed chip stands out from its row, selected or not, in both colour schemes', async ({ page }) => {
+  await openTimesheet(page);
+  const chip = row(page, 'No notes').getByText('Billed');
+  for (const selected of [false, true]) {
+    if (selected) await row(page, 'No notes').click();
+    for (const colorScheme of ['light', 'dark'] as const) {
+      await page.emulateMedia({ colorScheme });
+      const { text, border } = await chip.evaluate(colourContrasts);
+      expect({ colorScheme, selected, text: text >= 4.5, border: border >= 3 }).toEqual({ colorScheme, selected, text: true, border: true });
+    }
+  }
 });
 
 for (const colorScheme of ['light', 'dark'] as const) {

@@ -213,5 +213,7 @@ describe('the invoice page', () => {
     expect(periodLine(store, invoice, 'en-US')).toBe('Acme · Mar 1, 2026 – Mar 31, 2026');
     store.clients = [];
     expect(periodLine(store, invoice, 'en-US')).toBe('— · Mar 1, 2026 – Mar 31, 2026');
+    store.entries.splice(store.entries.findIndex((entry) => entry.invoiceId === invoice.id), 1);
+    expect(invoiceFigures(store, invoice, now, 'en-US').hoursNote).toBe('1 entry · 6-min rounding');
   });
 });

@@ -7,6 +7,7 @@ import { formatDate, parseDateField } from '../dates';
 import { formatDecimalHours } from '../durations';
 import { userLocale, usableLocale } from '../locale';
 import { formatBasisPoints, formatMoney } from '../money';
+import { plural } from '../plural';
 import { UserError } from '../errors';
 import type { Invoice, InvoiceStatus, Store } from '../store-types';
 import { eInvoiceMissing, sendsEInvoice } from './einvoice/invoice-page';
@@ -131,7 +132,7 @@ export async function filedPdf(context: FilingContext, invoice: Invoice): Promis
 }
 
 function entriesBecomeUnbilled(count: number): string {
-  return count === 1 ? '1 time entry becomes' : `${count} time entries become`;
+  return plural(count, 'time entry becomes', 'time entries become');
 }
 
 /** The question before deleting: plain for a draft never sent, a warning for one the client may have. */
@@ -198,7 +199,7 @@ export function invoiceFigures(store: Store, invoice: Invoice, now: number, loca
     total: formatMoney(totals.totalCents, currency, locale),
     totalNote: notes.join(' · '),
     hours: formatDecimalHours(totalSeconds(totals)),
-    hoursNote: `${entries.length} entries · ${invoice.roundingMinutes}-min rounding`,
+    hoursNote: `${plural(entries.length, 'entry', 'entries')} · ${invoice.roundingMinutes}-min rounding`,
     due: dueDay.format(invoice.dueDate),
     dueNote: dueLabel(invoice, now, locale),
   };

@@ -3,6 +3,7 @@
 
 import { formatDate } from '../dates';
 import { parseMoney, parsePercent } from '../money';
+import { plural } from '../plural';
 import type { DiscountKind, Invoice } from '../store-types';
 import { daysBetween } from './lifecycle';
 
@@ -11,16 +12,12 @@ export function isOverdue(invoice: Invoice, now = Date.now()): boolean {
   return invoice.status === 'sent' && daysBetween(now, invoice.dueDate) < 0;
 }
 
-function days(count: number): string {
-  return count === 1 ? '1 day' : `${count} days`;
-}
-
 /** "Paid Mar 3, 2026", "Due today", "In 3 days", "1 day late" or, for a draft, "Due date passed". */
 export function dueLabel(invoice: Invoice, now = Date.now(), locale?: string): string {
   if (invoice.status === 'paid') return invoice.paidAt === undefined ? 'Paid' : `Paid ${formatDate(invoice.paidAt, locale)}`;
   const left = daysBetween(now, invoice.dueDate);
-  if (left < 0) return invoice.status === 'draft' ? 'Due date passed' : `${days(-left)} late`;
-  return left === 0 ? 'Due today' : `In ${days(left)}`;
+  if (left < 0) return invoice.status === 'draft' ? 'Due date passed' : `${plural(-left, 'day', 'days')} late`;
+  return left === 0 ? 'Due today' : `In ${plural(left, 'day', 'days')}`;
 }
 
 /** What is wrong with the typed discount, if anything; an amount above the subtotal is kept but flagged. */

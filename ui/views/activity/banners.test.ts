@@ -60,7 +60,7 @@ it('the compact away banner keeps the away time in the entry', async () => {
   store.timer = { away: [{ start: start + HOUR, end: start + HOUR + 30 * MINUTE }] };
   await showDocument(store);
   render(AwayBanner, { compact: true });
-  expect(screen.getByText('No activity for 30m. Keep it?')).toBeTruthy();
+  expect(screen.getByText('No activity for 0:30. Keep it?')).toBeTruthy();
   expect(screen.getByRole('button', { name: 'Discard' }).title).toBe(`Remove the away time from this entry (first away at ${formatTime(start + HOUR)})`);
   await fireEvent.click(screen.getByRole('button', { name: 'Keep' }));
   expect(stored().timer?.away).toEqual([]);

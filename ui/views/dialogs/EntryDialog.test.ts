@@ -72,12 +72,11 @@ describe('an entry being edited', () => {
     expect(onclose).toHaveBeenCalled();
   });
 
-  it('on an invoice is shown locked: every field disabled, nothing to save or delete', async () => {
+  it('on an invoice is shown locked: every field disabled, nothing to save or delete, only Close', async () => {
     await openDialog(withEntries({ ...billed('web', '2026-03-09T09:00', '2026-03-09T10:30'), id: 'e' }), { entryId: 'e' });
     expect(screen.getByText("On an invoice, so it's locked. Delete the invoice to release it.")).toBeTruthy();
     for (const label of ['Project', 'Date', 'Start', 'End', 'Notes']) expect(field(label).disabled).toBe(true);
-    expect(saveButton().disabled).toBe(true);
-    expect(screen.queryByRole('button', { name: 'Delete…' })).toBeNull();
+    expect(screen.getAllByRole('button').map((button) => button.textContent)).toEqual(['Close']);
   });
 });
 
