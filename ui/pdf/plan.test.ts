@@ -109,7 +109,7 @@ function drawnOnOnePage(document: InvoiceDocument, paper: 'letter' | 'a4', logo?
 /** Whether the closing blocks are drawn whole: none left out, none cut with "…". */
 function closingWhole(canvas: RecordingCanvas, document: InvoiceDocument): boolean {
   const texts = canvas.joinedTexts().map((text) => text.text);
-  const labels = [document.notes && 'NOTES', document.paymentInstructions && 'PAYMENT', document.paymentQr && 'Scan to pay', document.terms && 'TERMS'].filter(Boolean);
+  const labels = [document.notes && 'NOTES', document.paymentInstructions && 'PAYMENT', (document.paymentQr ?? '') && 'Scan to pay', document.terms && 'TERMS'].filter(Boolean);
   return labels.every((label) => texts.includes(label)) && !texts.some((text) => text.endsWith('…'));
 }
 
