@@ -264,7 +264,7 @@ describe('the payment QR code', () => {
   });
 
   it('is left out rather than cut when the closing blocks reach the footer zone', () => {
-    // Twenty rows drawn on one page put the payment label 74 points above the footer zone: room for its lines, not for the code.
+    // Twenty rows drawn on one page put the payment label 73.5 points above the footer zone: room for its lines, not for the code.
     const document = sampleDocument({ paymentQr, rows: Array.from({ length: 20 }, () => entryRow()) });
     const { typeset, names } = recordingTypeset(testTypefaces(), 'system');
     const page = new RecordingCanvas(612, 792, names);
