@@ -16,6 +16,8 @@ packages=(
   python3 python3-gi python3-dbus python3-selenium imagemagick qpdf poppler-utils openssl minisign
   # validating the e-invoice XML against its schema
   libxml2-utils
+  # reading the payment QR code of a rendered invoice
+  zbar-tools
   # the unit tests at other dates and times
   faketime
   # a font with Chinese and Japanese, for the invoice tests of the computer's own fonts

@@ -72,6 +72,8 @@ export interface Template {
   showsEntryDetails: boolean;
   showsHoursColumn: boolean;
   showsRateColumn: boolean;
+  /** A QR code beside the payment details lets the client's banking app fill in the transfer. */
+  showsPaymentQr: boolean;
   notes: string;
   terms: string;
   footer: string;
@@ -278,6 +280,7 @@ export const templateFields = fieldsOf<Template>({
   showsEntryDetails: true,
   showsHoursColumn: true,
   showsRateColumn: true,
+  showsPaymentQr: true,
   notes: true,
   terms: true,
   footer: true,

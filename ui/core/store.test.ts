@@ -190,6 +190,12 @@ describe('normaliseStore', () => {
       ],
     ],
     [
+      'shows the payment QR code on templates and copies stored before it, unless switched off',
+      { templates: [{ id: 'T', name: 'Mine' }, { id: 'U', name: 'Off', showsPaymentQr: false }], invoices: [invoiceWith({ templateSnapshot: { title: 'Bill' } })] },
+      (s) => [s.templates[0].showsPaymentQr, s.templates[1].showsPaymentQr, s.invoices[0].templateSnapshot?.showsPaymentQr],
+      [true, false, true],
+    ],
+    [
       'drops top-level fields it does not know and sets version 1',
       { version: 0, extra: { a: 1 } },
       (s) => Object.keys(s),
@@ -275,6 +281,7 @@ describe('normaliseStore', () => {
       ['dismissed times among other values', { settings: { untrackedHidden: [1, 'x', -pastDates, 2] } }, (s) => s.settings.untrackedHidden, [1, 2]],
       ['a template title that is a list', { templates: [{ title: [] }] }, (s) => s.templates, [classic]],
       ['a typeface out of its set', { templates: [{ typeface: 'comic' }] }, (s) => s.templates[0].typeface, 'system'],
+      ['a QR code switch that is text', { templates: [{ showsPaymentQr: 'no' }] }, (s) => s.templates[0].showsPaymentQr, true],
       ['a client text that is a number', { clients: [{ ...acme, email: 5, taxID: 5 }] }, (s) => [s.clients[0].email, 'taxID' in s.clients[0]], ['', false]],
       ['a creation time outside the dates', { clients: [{ ...acme, createdAt: pastDates }] }, (s) => s.clients[0].createdAt, now],
       ['custom terms that are not whole numbers', { clients: [{ ...acme, dueDays: 1.5, taxBasisPoints: '19' }] }, (s) => ['dueDays' in s.clients[0], 'taxBasisPoints' in s.clients[0]], [false, false]],

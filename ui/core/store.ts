@@ -203,6 +203,7 @@ const templateRules: Rules<Template> = {
   showsEntryDetails: plain(flag),
   showsHoursColumn: plain(flag),
   showsRateColumn: plain(flag),
+  showsPaymentQr: plain(flag),
   notes: plain(text),
   terms: plain(text),
   footer: plain(text),

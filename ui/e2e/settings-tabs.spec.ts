@@ -122,12 +122,15 @@ test('templates are added, duplicated, edited, made default and deleted; the las
   await settings.getByRole('button', { name: 'Teal' }).click();
   await settings.getByRole('radio', { name: 'Monospaced' }).check();
   await settings.getByRole('switch', { name: 'Rate / price column' }).uncheck();
+  await expect(settings.getByRole('switch', { name: 'Payment QR code' })).toBeChecked();
+  await settings.getByRole('switch', { name: 'Payment QR code' }).uncheck();
   await settings.getByLabel('Footer line').fill('Danke');
   await expect.poll(async () => (await stored(page)).templates[4]).toMatchObject({
     name: 'Studio',
     accentHex: '#11866F',
     typeface: 'mono',
     showsRateColumn: false,
+    showsPaymentQr: false,
     footer: 'Danke',
   });
   await expect(settings.getByRole('img', { name: 'Sample invoice in the Studio template' }).locator('canvas')).toHaveCount(1);

@@ -91,6 +91,24 @@ describe('buildInvoiceDocument', () => {
     expect(document.rows[0]).toMatchObject({ rate: '$95.00' });
   });
 
+  describe('the payment QR code', () => {
+    const business = { ...defaultStore().profile, name: 'Studio Nord', paymentInstructions: 'IBAN DE89 3704 0044 0532 0130 00\nBIC: COBADEFFXXX' };
+    const inEuros = { currency: 'EUR', business };
+
+    it('transfers the total of an invoice in euros to the IBAN of the payment instructions', () => {
+      expect(buildInvoiceDocument(workedExample(inEuros)).paymentQr).toBe('BCD\n002\n1\nSCT\nCOBADEFFXXX\nStudio Nord\nDE89370400440532013000\nEUR403.83\n\n\nINV-2026-007');
+    });
+
+    it.each<[string, Partial<InvoiceDocumentInput>]>([
+      ['in dollars', { currency: 'USD' }],
+      ['with the template’s switch off', { template: makeTemplate('q', 'No QR', { showsPaymentQr: false }) }],
+      ['without an IBAN', { business: { ...business, paymentInstructions: 'Pay by card' } }],
+      ['of nothing to pay', { totals: { ...workedExample().totals, totalCents: 0 } }],
+    ])('is left out on an invoice %s', (_, changes) => {
+      expect(buildInvoiceDocument(workedExample({ ...inEuros, ...changes }))).not.toHaveProperty('paymentQr');
+    });
+  });
+
   it('uses Classic when no template is given', () => {
     const document = buildInvoiceDocument({ ...workedExample(), template: undefined });
     expect([document.template.id, document.terms]).toEqual(['classic', '']);

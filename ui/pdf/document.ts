@@ -6,6 +6,7 @@ import { formatDecimalHours } from '../core/durations';
 import { readTaxId } from '../core/invoices/einvoice/identifiers';
 import { vatNote } from '../core/invoices/einvoice/invoice-page';
 import { resolveLocale } from '../core/invoices/invoice-locale';
+import { paymentQrText } from '../core/invoices/payment-qr';
 import { invoiceBillTo, invoiceBusiness, invoiceTemplate } from '../core/invoices/snapshots';
 import { makeTemplate } from '../core/invoices/templates';
 import { invoiceCurrency, invoiceDiscount, invoiceTotals, type Discount, type InvoiceTotals } from '../core/invoices/totals';
@@ -45,6 +46,8 @@ export interface InvoiceDocument {
   /** Why no VAT is charged; empty at the standard rate. */
   vatNote: string;
   paymentInstructions: string;
+  /** The text of the QR code beside the payment instructions; absent when the invoice shows none. */
+  paymentQr?: string;
   notes: string;
   reference: string;
   terms: string;
@@ -131,6 +134,10 @@ export function buildInvoiceDocument(input: InvoiceDocumentInput): InvoiceDocume
   const date = (time: number) => formatDate(time, locale);
   const { totals, business } = input;
   const lastDay = Math.max(input.periodStart, input.periodEnd - 1);
+  const template = input.template ?? makeTemplate('classic', 'Classic');
+  const paymentQr = template.showsPaymentQr
+    ? paymentQrText({ currency: input.currency, instructions: business.paymentInstructions, businessName: business.name, totalCents: totals.totalCents, number: input.number })
+    : undefined;
   return {
     number: input.number,
     issueDate: date(input.issueDate),
@@ -148,10 +155,11 @@ export function buildInvoiceDocument(input: InvoiceDocumentInput): InvoiceDocume
     total: money(totals.totalCents),
     vatNote: (input.vatNote ?? '').trim(),
     paymentInstructions: business.paymentInstructions,
+    ...(paymentQr && { paymentQr }),
     notes: input.notes.trim(),
     reference: (input.reference ?? '').trim(),
     terms: (input.template?.terms ?? '').trim(),
-    template: input.template ?? makeTemplate('classic', 'Classic'),
+    template,
     logo: input.logo,
   };
 }

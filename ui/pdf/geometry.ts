@@ -17,6 +17,16 @@ export const LINE = 12.5;
 /** From the bottom of the page to the lowest line of rows and closing blocks: the footer and the space above it. */
 export const FOOTER_ZONE = 48 + 8 + 6;
 
+/**
+ * The payment QR code's side with its quiet zone of four modules on each side: 2 cm of
+ * modules and more for the smallest code, of 21 modules, and 2.5 cm for a usual one of 45.
+ */
+export const QR_SIDE = 84;
+/** From the code's top to the bottom of "Scan to pay" under it. */
+export const QR_BLOCK = QR_SIDE + 10;
+/** Between the payment details and the code beside them. */
+export const QR_GAP = 12;
+
 const GAP = 8;
 export const AMOUNT_WIDTH = 90;
 export const RATE_WIDTH = 80;

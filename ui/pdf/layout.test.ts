@@ -4,9 +4,10 @@ import { makeTemplate } from '../core/invoices/templates';
 import type { InvoiceDocument } from './document';
 import { FontMetrics } from './font-metrics';
 import { tableColumns } from './geometry';
-import { accentColour } from './layout';
-import { GREY, LIGHT_GREY } from './page-writer';
-import { recordInvoice, type DrawnText, type RecordingCanvas, type RecordingOptions } from './recording';
+import { accentColour, drawPage } from './layout';
+import { BLACK, GREY, LIGHT_GREY, PageWriter } from './page-writer';
+import { qrModules } from './qr-code';
+import { RecordingCanvas, recordInvoice, recordingTypeset, type DrawnText, type RecordingOptions } from './recording';
 import { entryRow, itemRow, projectRow, projectRows, sampleDocument } from './sample-document';
 import { testTypefaces } from './test-typefaces';
 
@@ -225,6 +226,53 @@ describe('totals and closing blocks', () => {
     expect(texts(page)).toEqual(expect.arrayContaining(['NOTES', 'PAYMENT']));
     expect(texts(page)).not.toContain('TERMS');
     expect(lines.filter((line) => line.text.endsWith('…')).map((line) => line.y)).toEqual([139, 705.5]);
+  });
+});
+
+describe('the payment QR code', () => {
+  const paymentQr = 'BCD\n002\n1\nSCT\nCOBADEFFXXX\nStudio Nord\nDE89370400440532013000\nEUR414.50\n\n\nINV-2025-007';
+  const paymentInstructions = 'Please transfer the amount within 14 days to IBAN DE89 3704 0044 0532 0130 00 at Commerzbank, BIC COBADEFFXXX';
+  const modules = (page: RecordingCanvas) => page.rects.filter((rect) => rect.colour === BLACK);
+  const bounds = (rects: { x: number; y: number; width: number; height: number }[]) => ({
+    left: Math.min(...rects.map((rect) => rect.x)),
+    top: Math.min(...rects.map((rect) => rect.y)),
+    right: Math.max(...rects.map((rect) => rect.x + rect.width)),
+    bottom: Math.max(...rects.map((rect) => rect.y + rect.height)),
+  });
+
+  it('stands at the right of the payment details, in a quiet zone of four modules, over "Scan to pay", the terms below both', () => {
+    const [page] = record(sampleDocument({ paymentQr, paymentInstructions, terms: 'Net 14' }));
+    const top = drawn(page, 'PAYMENT').y;
+    const module = 84 / (qrModules(paymentQr).size + 8);
+    const code = bounds(modules(page));
+    expect(code.left).toBeCloseTo(564 - 84 + 4 * module, 6);
+    expect(code.right).toBeCloseTo(564 - 4 * module, 6);
+    expect(code.top).toBeCloseTo(top + 4 * module, 6);
+    expect(code.bottom).toBeCloseTo(top + 84 - 4 * module, 6);
+    // 2 cm is 56.7 points.
+    expect(code.right - code.left).toBeGreaterThan(56.7);
+    const label = drawn(page, 'Scan to pay');
+    expect(label).toMatchObject({ y: top + 84, size: 8, colour: GREY });
+    expect(label.x + label.width / 2).toBeCloseTo(564 - 42, 6);
+    // Nothing else is drawn in the code's square, and the details wrap before it.
+    const inSquare = (text: DrawnText) => right(text) > 564 - 84 && text.x < 564 && text.y + text.size > top && text.y < top + 84;
+    expect(page.joinedTexts().filter(inSquare)).toEqual([]);
+    const details = page.joinedTexts().filter((text) => text.y > top && text.y < top + 84 && text.size === 10);
+    expect(details.length).toBeGreaterThan(1);
+    for (const line of details) expect(right(line)).toBeLessThanOrEqual(564 - 84 - 12);
+    expect(drawn(page, 'TERMS').y).toBe(top + 94 + 18);
+  });
+
+  it('is left out rather than cut when the closing blocks reach the footer zone', () => {
+    // Twenty rows drawn on one page put the payment label 73.5 points above the footer zone: room for its lines, not for the code.
+    const document = sampleDocument({ paymentQr, rows: Array.from({ length: 20 }, () => entryRow()) });
+    const { typeset, names } = recordingTypeset(testTypefaces(), 'system');
+    const page = new RecordingCanvas(612, 792, names);
+    drawPage(new PageWriter(page, typeset), document, { index: 0, count: 1, rows: document.rows });
+    expect(drawn(page, 'PAYMENT').y).toBe(656.5);
+    expect(texts(page)).toContain('IBAN DE00 1234 5678 9012 3456 78');
+    expect(texts(page)).not.toContain('Scan to pay');
+    expect(modules(page)).toEqual([]);
   });
 });
 

@@ -4,9 +4,10 @@
 
 import { invoiceTitle } from '../core/invoices/templates';
 import type { DocumentPage, DocumentRow, InvoiceDocument } from './document';
-import { AMOUNT_WIDTH, HOURS_WIDTH, LINE, MARGIN, RATE_WIDTH, logoBox, tableColumns, type Columns, type LogoSize } from './geometry';
+import { AMOUNT_WIDTH, FOOTER_ZONE, HOURS_WIDTH, LINE, MARGIN, QR_BLOCK, QR_SIDE, RATE_WIDTH, logoBox, tableColumns, type Columns, type LogoSize } from './geometry';
 import { BLACK, GREY, LIGHT_GREY, linesThatFit, type Colour, type Face, type PageWriter } from './page-writer';
-import { HEADER_GAP, TABLE_HEAD, entryNoteLines, rowHeight, titleSize } from './plan';
+import { HEADER_GAP, TABLE_HEAD, entryNoteLines, paymentBlockHeight, paymentTextWidth, rowHeight, titleSize } from './plan';
+import { qrModules } from './qr-code';
 
 const PERIOD_X = 278;
 const INK = '#16161C';
@@ -136,6 +137,16 @@ function drawTable(w: Writer, page: Page, document: InvoiceDocument, rows: reado
   return y;
 }
 
+/** The payment QR code with its top right corner at (right, top): black modules inside a white quiet zone of four, "Scan to pay" centred under it. */
+function drawPaymentQr(w: Writer, text: string, right: number, top: number): void {
+  const { size, runs } = qrModules(text);
+  const module = QR_SIDE / (size + 8);
+  const left = right - QR_SIDE + 4 * module;
+  for (const run of runs) w.rect(left + run.column * module, top + (4 + run.row) * module, run.length * module, module, BLACK);
+  const label = 'Scan to pay';
+  w.text(label, right - QR_SIDE / 2 - (w.width(label, 'semibold', 8) + LABEL_SPACING * (label.length - 1)) / 2, top + QR_SIDE, 'semibold', 8, GREY, LABEL_SPACING);
+}
+
 /** Subtotal to total, then the VAT note, notes, payment instructions and terms, each cut to stop above the footer; uncut, as tall as the plan's `totalsHeight`. */
 function drawTotals(w: Writer, page: Page, document: InvoiceDocument, top: number): void {
   let y = top;
@@ -155,8 +166,9 @@ function drawTotals(w: Writer, page: Page, document: InvoiceDocument, top: numbe
 
   const width = page.right - MARGIN;
   const payment = document.paymentInstructions;
-  // The VAT note and the notes leave room for the whole payment block: its label and its lines.
-  const paymentHeight = payment ? 18 + 11 + LINE * w.wrapText(payment, 'regular', 10, width, 80).length : 0;
+  const paymentWidth = paymentTextWidth(document, page.width);
+  // The VAT note and the notes leave room for the whole payment block: its label and its lines, or its QR code.
+  const paymentHeight = payment ? 18 + paymentBlockHeight(document, w.wrapText(payment, 'regular', 10, paymentWidth, 80).length) : 0;
   const blocks: [string, string][] = [
     ['VAT', document.vatNote],
     ['NOTES', document.notes],
@@ -168,11 +180,17 @@ function drawTotals(w: Writer, page: Page, document: InvoiceDocument, top: numbe
     const lines = beforePayment ? Math.max(1, linesThatFit(y + 29 + paymentHeight, page.height)) : linesThatFit(y + 29, page.height);
     if (!text || lines < 1) continue;
     y += 18;
+    const top = y;
     w.text(label, MARGIN, y, 'semibold', 8, GREY, LABEL_SPACING);
     y += 11;
-    for (const line of w.wrapText(text, 'regular', 10, width, lines)) {
+    for (const line of w.wrapText(text, 'regular', 10, label === 'PAYMENT' ? paymentWidth : width, lines)) {
       w.text(line, MARGIN, y, 'regular', 10);
       y += LINE;
+    }
+    // A code cut by the footer would not scan: it is drawn whole or not at all.
+    if (label === 'PAYMENT' && document.paymentQr && top + QR_BLOCK <= page.height - FOOTER_ZONE + 1e-9) {
+      drawPaymentQr(w, document.paymentQr, page.right, top);
+      y = Math.max(y, top + QR_BLOCK);
     }
   }
 }

@@ -178,7 +178,12 @@ export class PageWriter<F extends Face> extends Typesetter<F> {
 
   /** A horizontal rule whose top edge is at y. */
   line(x1: number, y: number, x2: number, colour: Colour, thickness = 1): void {
-    this.canvas.fillRect(x1, this.canvas.height - y - thickness, x2 - x1, thickness, colour);
+    this.rect(x1, y, x2 - x1, thickness, colour);
+  }
+
+  /** A filled rectangle with its top-left corner at (x, y). */
+  rect(x: number, y: number, width: number, height: number, colour: Colour): void {
+    this.canvas.fillRect(x, this.canvas.height - y - height, width, height, colour);
   }
 
   /** The logo with its top-left corner at (x, y). */

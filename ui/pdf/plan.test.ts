@@ -109,9 +109,11 @@ function drawnOnOnePage(document: InvoiceDocument, paper: 'letter' | 'a4', logo?
 /** Whether the closing blocks are drawn whole: none left out, none cut with "…". */
 function closingWhole(canvas: RecordingCanvas, document: InvoiceDocument): boolean {
   const texts = canvas.joinedTexts().map((text) => text.text);
-  const labels = [document.notes && 'NOTES', document.paymentInstructions && 'PAYMENT', document.terms && 'TERMS'].filter(Boolean);
+  const labels = [document.notes && 'NOTES', document.paymentInstructions && 'PAYMENT', (document.paymentQr ?? '') && 'Scan to pay', document.terms && 'TERMS'].filter(Boolean);
   return labels.every((label) => texts.includes(label)) && !texts.some((text) => text.endsWith('…'));
 }
+
+const paymentQr = 'BCD\n002\n1\nSCT\nCOBADEFFXXX\nStudio Nord\nDE89370400440532013000\nEUR414.50\n\n\nINV-2025-007';
 
 describe('the plan agrees with the drawing', () => {
   const notesOf = (lines: number) => Array.from({ length: lines }, (_, line) => `Note line ${line + 1}`).join('\n');
@@ -124,6 +126,8 @@ describe('the plan agrees with the drawing', () => {
     ['twelve rows on A4', { rows: projectRows(4, 2) }, 'a4', undefined],
     ['two-line entries, a logo, a reference and terms', { rows: [projectRow(), ...Array.from({ length: 6 }, () => entryRow('Checkout flow, order e-mails and the payment provider'))], reference: 'PO-1', terms: 'Net 14\nLate fees apply' }, 'letter', logo],
     ['a long title, a tax identifier, a discount and tax, no payment details', { rows: projectRows(3, 3), billToIdentifier: 'VAT ID: DE123456789', discountLabel: 'Discount (10%)', taxLabel: 'VAT (19%)', paymentInstructions: '', template: makeTemplate('t', 'T', { title: 'Statement of professional services rendered' }) }, 'a4', undefined],
+    ['a payment QR code taller than the payment details, and terms', { rows: projectRows(4, 2), paymentQr, terms: 'Net 14' }, 'a4', undefined],
+    ['payment details taller than the QR code beside them, wrapped in its narrower column', { rows: projectRows(2, 3), paymentQr, paymentInstructions: 'Transfer within 14 days, quoting the invoice number. '.repeat(12) }, 'letter', undefined],
     ['a four-line client address and a wrapped business address', { rows: projectRows(2, 8), business: { ...sampleDocument().business, address: 'Studio Nord GmbH, Hafenstraße 1, Speicher 4, Eingang B, 20457 Hamburg' } }, 'letter', undefined],
   ])('%s', (_, changes, paper, logoSize) => {
     const base = sampleDocument(changes);

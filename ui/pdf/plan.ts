@@ -4,7 +4,7 @@
 
 import { invoiceTitle } from '../core/invoices/templates';
 import type { DocumentPage, DocumentRow, InvoiceDocument } from './document';
-import { FOOTER_ZONE, LINE, MARGIN, ROW, logoBox, tableColumns, type Columns, type LogoSize } from './geometry';
+import { FOOTER_ZONE, LINE, MARGIN, QR_BLOCK, QR_GAP, QR_SIDE, ROW, logoBox, tableColumns, type Columns, type LogoSize } from './geometry';
 import type { Weight } from './page-writer';
 
 /** Text as the fonts break and measure it; a typesetter of the invoice's fonts. */
@@ -52,12 +52,26 @@ export function headerBottom(document: InvoiceDocument, measure: TextMeasure, lo
   return Math.max(bill, labels + 26);
 }
 
+/** The width of the payment details' lines: the closing blocks' width, less the QR code's beside them. */
+export function paymentTextWidth(document: InvoiceDocument, pageWidth: number): number {
+  return pageWidth - 2 * MARGIN - (document.paymentQr ? QR_SIDE + QR_GAP : 0);
+}
+
+/** The payment block from its label down: the label and its lines, or the QR code and "Scan to pay" when they are taller. */
+export function paymentBlockHeight(document: InvoiceDocument, lineCount: number): number {
+  const text = 11 + lineCount * LINE;
+  return document.paymentQr ? Math.max(text, QR_BLOCK) : text;
+}
+
 /** The totals from the gap above their rule to the last line of the closing blocks, every line of them shown. */
 export function totalsHeight(document: InvoiceDocument, measure: TextMeasure, pageWidth: number): number {
   const amounts = 14 + 18 + 14 * (1 + (document.discountLabel ? 1 : 0) + (document.taxLabel ? 1 : 0)) + 16;
-  const blocks = [document.vatNote, document.notes, document.paymentInstructions, document.terms].filter(Boolean);
+  const blocks = [document.vatNote, document.notes, document.terms].filter(Boolean);
   const width = pageWidth - 2 * MARGIN;
-  return blocks.reduce((sum, text) => sum + 18 + 11 + measure.wrapText(text, 'regular', 10, width).length * LINE, amounts);
+  const texts = blocks.reduce((sum, text) => sum + 18 + 11 + measure.wrapText(text, 'regular', 10, width).length * LINE, amounts);
+  const payment = document.paymentInstructions;
+  if (!payment) return texts;
+  return texts + 18 + paymentBlockHeight(document, measure.wrapText(payment, 'regular', 10, paymentTextWidth(document, pageWidth)).length);
 }
 
 export interface PlannedPage {

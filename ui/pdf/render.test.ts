@@ -8,12 +8,14 @@ import { join } from 'node:path';
 import { PDFDocument } from '@cantoo/pdf-lib';
 import { describe, expect, it, vi } from 'vitest';
 import { makeTemplate } from '../core/invoices/templates';
+import { defaultStore } from '../core/store';
 import type { Typeface } from '../core/store-types';
 import type { InvoiceDocument } from './document';
 import { collectionFaceName } from './font-metrics';
 import { missingCharacters, renderInvoicePdf, type InstalledFont, type InstalledFontLookup } from './render';
 import { recordInvoice } from './recording';
 import { entryRow, itemRow, projectRow, projectRows, sampleDocument } from './sample-document';
+import { templateSampleDocument } from './template-sample';
 import { testTypefaces } from './test-typefaces';
 
 const folder = mkdtempSync(join(tmpdir(), 'ombravel-invoice-pdf-'));
@@ -166,6 +168,53 @@ describe('pages', () => {
     expect(pages.at(-1)).toContain(`Note ${noteLines}`);
     expect(pages.at(-1)).toContain('BIC DEUTDEFFXXX');
     expect(text(path)).not.toContain('…');
+  });
+});
+
+describe('the payment QR code', () => {
+  const profile = {
+    ...defaultStore().profile,
+    name: 'Atelier Müller & Söhne',
+    paymentInstructions: 'Bitte überweisen Sie auf IBAN DE89 3704 0044 0532 0130 00\nBIC: COBADEFFXXX',
+    invoicePrefix: 'RE',
+    nextInvoiceNumber: 42,
+    roundingMinutes: 1,
+  };
+  // Ten and three quarter hours at 95.00 and hosting at 120.00.
+  const invoice = (currency: string, showsPaymentQr = true) =>
+    templateSampleDocument(profile, makeTemplate('t', 'T', { showsPaymentQr }), { now: Date.UTC(2026, 2, 3, 12), currency, locale: 'de-DE' });
+
+  /** The codes zbarimg reads on the first page rasterised at 200 dpi, one text each. */
+  function scannedCodes(path: string): string[] {
+    const picture = `${path}-scan`;
+    run('pdftoppm', '-r', '200', '-f', '1', '-l', '1', '-singlefile', '-png', path, picture);
+    // zbarimg ends with status 4 when it finds no code; with --raw it prints each code's text and a line break,
+    // and with -Sbinary the bytes as coded, which the code's third line says are UTF-8, rather than guessing their encoding.
+    const scanned = spawnSync('zbarimg', ['--raw', '-q', '-Sdisable', '-Sqrcode.enable', '-Sbinary', `${picture}.png`], { encoding: 'utf8' });
+    expect([0, 4]).toContain(scanned.status);
+    return scanned.stdout === '' ? [] : [scanned.stdout.replace(/\n$/, '')];
+  }
+
+  it('on an invoice in euros scans as a transfer of the total to the IBAN, quoting the invoice number', async () => {
+    const document = invoice('EUR');
+    expect(document.total).toBe('1.141,25\u00A0€');
+    const { path, bytes } = await render(document, { paper: 'a4' });
+    expect(qpdfCheck(path)).toBe(0);
+    const [code] = scannedCodes(path);
+    expect(code.split('\n')).toEqual(['BCD', '002', '1', 'SCT', 'COBADEFFXXX', 'Atelier Müller & Söhne', 'DE89370400440532013000', 'EUR1141.25', '', '', 'RE-2026-042']);
+    expect(text(path)).toContain('Scan to pay');
+    // Rectangles merged by rows keep the code to a few kilobytes.
+    const without = await render(invoice('EUR', false), { paper: 'a4' });
+    expect(bytes.length - without.bytes.length).toBeLessThan(6_000);
+  });
+
+  it.each([
+    ['an invoice in dollars', invoice('USD')],
+    ['a template with the code switched off', invoice('EUR', false)],
+  ])('%s has none', async (_, document) => {
+    const { path } = await render(document, { paper: 'a4' });
+    expect(scannedCodes(path)).toEqual([]);
+    expect(text(path)).not.toContain('Scan to pay');
   });
 });
 

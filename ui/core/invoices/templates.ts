@@ -16,6 +16,7 @@ export function makeTemplate(id: string, name: string, changes: TemplateChanges 
     showsEntryDetails: true,
     showsHoursColumn: true,
     showsRateColumn: true,
+    showsPaymentQr: true,
     notes: '',
     terms: '',
     footer: '',

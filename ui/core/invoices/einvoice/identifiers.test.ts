@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { countryCode, ibanIn, parseElectronicAddress, readTaxId, vatIdOf } from './identifiers';
+import { bicIn, countryCode, ibanIn, parseElectronicAddress, readTaxId, vatIdOf } from './identifiers';
 
 describe('ibanIn', () => {
   it.each([
@@ -13,6 +13,29 @@ describe('ibanIn', () => {
     ['', undefined],
   ])('finds %j', (typed, expected) => {
     expect(ibanIn(typed)).toEqual(expected);
+  });
+});
+
+describe('bicIn', () => {
+  it.each([
+    ['IBAN DE89 3704 0044 0532 0130 00, BIC COBADEFFXXX.', 'COBADEFFXXX'],
+    ['BIC: COBADEFF', 'COBADEFF'],
+    ['bic:DEUTDEFF500', 'DEUTDEFF500'],
+    ['SWIFT code: NWBKGB2L\nSort code 60-16-13', 'NWBKGB2L'],
+    ['BIC/SWIFT: BNPAFRPPXXX', 'BNPAFRPPXXX'],
+    ['Swift-Code BNPAFRPP', 'BNPAFRPP'],
+    // Not a BIC: unlabelled, in lower case, of another length, or of no country
+    ['COBADEFFXXX', undefined],
+    ['BIC: cobadeffxxx', undefined],
+    ['SWIFT payments welcome', undefined],
+    ['BIC COBADEFFXX', undefined],
+    ['BIC COBADEFFXXXX', undefined],
+    ['BIC COBAZZFFXXX', undefined],
+    ['BIC COBA1EFFXXX', undefined],
+    ['BIC to follow; SWIFT NWBKGB2L', 'NWBKGB2L'],
+    ['', undefined],
+  ])('finds in %j: %j', (typed, expected) => {
+    expect(bicIn(typed)).toBe(expected);
   });
 });
 

@@ -28,6 +28,21 @@ export function ibanIn(text: string): IbanSearch {
 }
 
 /**
+ * A BIC labelled as one ("BIC: …", "SWIFT …", "BIC/SWIFT code: …"): four letters of the
+ * bank, a country, two characters of place and maybe three of branch, typed in capitals,
+ * since in lower case ordinary words after the label ("SWIFT payments") would pass too.
+ */
+const BIC_PATTERN = /\b(?:BIC|SWIFT)(?:\s*\/\s*(?:BIC|SWIFT))?(?:[\s-]*code)?\s*:?\s*([A-Z]{4}([A-Z]{2})[A-Z0-9]{2}(?:[A-Z0-9]{3})?)(?![\p{L}\p{N}])/giu;
+
+/** The first labelled BIC in the text whose country exists, or undefined when there is none. */
+export function bicIn(text: string): string | undefined {
+  for (const [, bic, country] of text.matchAll(BIC_PATTERN)) {
+    if (/^[A-Z0-9]+$/.test(bic) && countryCode(country) === country) return bic;
+  }
+  return undefined;
+}
+
+/**
  * The national part of a VAT identifier after its prefix, for each EU member state as VIES
  * checks it: EL is Greece's prefix and XI Northern Ireland's. Any other prefix (VA, GB, CH,
  * US, …) makes no VAT identifier.
