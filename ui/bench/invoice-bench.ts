@@ -1,7 +1,7 @@
 // Times invoice PDFs in Chromium: the first render (the very first one fetches and reads the
 // typefaces) and the median of later renders, for invoices of one and three pages and for one whose
 // Japanese client is printed from an installed font (Debian's fonts-droid-fallback).
-// Prints the times and the file sizes.
+// Prints the times and the file sizes, beside the same invoice with whole fonts.
 
 // Svelte's and Vite's checks for development would distort the times: serve what the build ships.
 process.env.NODE_ENV = 'production';
@@ -33,7 +33,8 @@ try {
   >;
   for (const result of results) {
     console.log(
-      `${result.name}, ${result.pages} page${result.pages === 1 ? '' : 's'}: first render ${result.first.toFixed(0)} ms, later renders ${result.warm.toFixed(0)} ms (median of ${runs}), ${(result.bytes / 1024).toFixed(0)} KB`,
+      `${result.name}, ${result.pages} page${result.pages === 1 ? '' : 's'}: first render ${result.first.toFixed(0)} ms, later renders ${result.warm.toFixed(0)} ms (median of ${runs}), ${(result.bytes / 1024).toFixed(0)} KB; ` +
+        `with whole fonts ${result.wholeFonts.warm.toFixed(0)} ms, ${(result.wholeFonts.bytes / 1024).toFixed(0)} KB`,
     );
   }
 } finally {
