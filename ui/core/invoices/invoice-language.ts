@@ -55,10 +55,14 @@ export interface InvoiceTexts {
   scanToPay: string;
   /** {page} {pages} */
   page: string;
+}
+
+/** The e-mail that sends an invoice: its subject and the lines of its body. */
+export interface EmailTexts {
   /** {number} {business} */
-  emailSubject: string;
+  subject: string;
   /** {number}, for a business without a name. */
-  emailSubjectUnnamed: string;
+  subjectUnnamed: string;
   /** {name} */
   greeting: string;
   /** For a client without a name. */
@@ -102,14 +106,6 @@ const CATALOGUE: Record<InvoiceLanguage, InvoiceTexts> = {
     notSubjectToVat: 'Not subject to VAT',
     scanToPay: 'Scan to pay',
     page: 'Page {page} of {pages}',
-    emailSubject: 'Invoice {number} from {business}',
-    emailSubjectUnnamed: 'Invoice {number}',
-    greeting: 'Hi {name},',
-    greetingUnnamed: 'Hi there,',
-    attached: 'Please find attached invoice {number} for {total}, due {due}.',
-    covers: 'It covers work from {period}.',
-    paymentDetails: 'Payment details:',
-    thanks: 'Thank you!',
   },
   de: {
     untitled: 'Rechnung',
@@ -138,14 +134,6 @@ const CATALOGUE: Record<InvoiceLanguage, InvoiceTexts> = {
     notSubjectToVat: 'Nicht steuerbar',
     scanToPay: 'Scannen und zahlen',
     page: 'Seite {page} von {pages}',
-    emailSubject: 'Rechnung {number} von {business}',
-    emailSubjectUnnamed: 'Rechnung {number}',
-    greeting: 'Hallo {name},',
-    greetingUnnamed: 'Guten Tag,',
-    attached: 'anbei erhalten Sie die Rechnung {number} über {total}, fällig am {due}.',
-    covers: 'Leistungszeitraum: {period}.',
-    paymentDetails: 'Zahlungsinformationen:',
-    thanks: 'Vielen Dank!',
   },
   fr: {
     untitled: 'Facture',
@@ -174,14 +162,6 @@ const CATALOGUE: Record<InvoiceLanguage, InvoiceTexts> = {
     notSubjectToVat: 'Non soumis à la TVA',
     scanToPay: 'Scanner pour payer',
     page: 'Page {page} sur {pages}',
-    emailSubject: 'Facture {number} de {business}',
-    emailSubjectUnnamed: 'Facture {number}',
-    greeting: 'Bonjour {name},',
-    greetingUnnamed: 'Bonjour,',
-    attached: 'Veuillez trouver ci-joint la facture {number} d’un montant de {total}, payable au plus tard le {due}.',
-    covers: `Période${NBSP}: {period}.`,
-    paymentDetails: `Coordonnées de paiement${NBSP}:`,
-    thanks: `Merci${NBSP}!`,
   },
   es: {
     untitled: 'Factura',
@@ -210,14 +190,6 @@ const CATALOGUE: Record<InvoiceLanguage, InvoiceTexts> = {
     notSubjectToVat: 'No sujeto a IVA',
     scanToPay: 'Escanear para pagar',
     page: 'Página {page} de {pages}',
-    emailSubject: 'Factura {number} de {business}',
-    emailSubjectUnnamed: 'Factura {number}',
-    greeting: 'Hola, {name}:',
-    greetingUnnamed: 'Hola:',
-    attached: 'Le enviamos adjunta la factura {number} por un importe de {total}, con vencimiento el {due}.',
-    covers: 'Periodo: {period}.',
-    paymentDetails: 'Datos de pago:',
-    thanks: '¡Muchas gracias!',
   },
   it: {
     untitled: 'Fattura',
@@ -246,14 +218,6 @@ const CATALOGUE: Record<InvoiceLanguage, InvoiceTexts> = {
     notSubjectToVat: 'Operazione fuori campo IVA',
     scanToPay: 'Scansiona per pagare',
     page: 'Pagina {page} di {pages}',
-    emailSubject: 'Fattura {number} da {business}',
-    emailSubjectUnnamed: 'Fattura {number}',
-    greeting: 'Buongiorno {name},',
-    greetingUnnamed: 'Buongiorno,',
-    attached: 'In allegato trova la fattura {number} di {total}, con scadenza il {due}.',
-    covers: 'Periodo: {period}.',
-    paymentDetails: 'Coordinate di pagamento:',
-    thanks: 'Grazie!',
   },
   nl: {
     untitled: 'Factuur',
@@ -282,14 +246,6 @@ const CATALOGUE: Record<InvoiceLanguage, InvoiceTexts> = {
     notSubjectToVat: 'Niet onderworpen aan btw',
     scanToPay: 'Scannen en betalen',
     page: 'Pagina {page} van {pages}',
-    emailSubject: 'Factuur {number} van {business}',
-    emailSubjectUnnamed: 'Factuur {number}',
-    greeting: 'Beste {name},',
-    greetingUnnamed: 'Goedendag,',
-    attached: 'Bijgaand ontvangt u factuur {number} van {total}, te betalen uiterlijk op {due}.',
-    covers: 'Periode: {period}.',
-    paymentDetails: 'Betaalgegevens:',
-    thanks: 'Hartelijk dank!',
   },
   pt: {
     untitled: 'Fatura',
@@ -318,8 +274,73 @@ const CATALOGUE: Record<InvoiceLanguage, InvoiceTexts> = {
     notSubjectToVat: 'Não sujeito a IVA',
     scanToPay: 'Ler para pagar',
     page: 'Página {page} de {pages}',
-    emailSubject: 'Fatura {number} de {business}',
-    emailSubjectUnnamed: 'Fatura {number}',
+  },
+};
+
+const EMAILS: Record<InvoiceLanguage, EmailTexts> = {
+  en: {
+    subject: 'Invoice {number} from {business}',
+    subjectUnnamed: 'Invoice {number}',
+    greeting: 'Hi {name},',
+    greetingUnnamed: 'Hi there,',
+    attached: 'Please find attached invoice {number} for {total}, due {due}.',
+    covers: 'It covers work from {period}.',
+    paymentDetails: 'Payment details:',
+    thanks: 'Thank you!',
+  },
+  de: {
+    subject: 'Rechnung {number} von {business}',
+    subjectUnnamed: 'Rechnung {number}',
+    greeting: 'Hallo {name},',
+    greetingUnnamed: 'Guten Tag,',
+    attached: 'anbei erhalten Sie die Rechnung {number} über {total}, fällig am {due}.',
+    covers: 'Leistungszeitraum: {period}.',
+    paymentDetails: 'Zahlungsinformationen:',
+    thanks: 'Vielen Dank!',
+  },
+  fr: {
+    subject: 'Facture {number} de {business}',
+    subjectUnnamed: 'Facture {number}',
+    greeting: 'Bonjour {name},',
+    greetingUnnamed: 'Bonjour,',
+    attached: 'Veuillez trouver ci-joint la facture {number} d’un montant de {total}, payable au plus tard le {due}.',
+    covers: `Période${NBSP}: {period}.`,
+    paymentDetails: `Coordonnées de paiement${NBSP}:`,
+    thanks: `Merci${NBSP}!`,
+  },
+  es: {
+    subject: 'Factura {number} de {business}',
+    subjectUnnamed: 'Factura {number}',
+    greeting: 'Hola, {name}:',
+    greetingUnnamed: 'Hola:',
+    attached: 'Le enviamos adjunta la factura {number} por un importe de {total}, con vencimiento el {due}.',
+    covers: 'Periodo: {period}.',
+    paymentDetails: 'Datos de pago:',
+    thanks: '¡Muchas gracias!',
+  },
+  it: {
+    subject: 'Fattura {number} da {business}',
+    subjectUnnamed: 'Fattura {number}',
+    greeting: 'Buongiorno {name},',
+    greetingUnnamed: 'Buongiorno,',
+    attached: 'In allegato trova la fattura {number} di {total}, con scadenza il {due}.',
+    covers: 'Periodo: {period}.',
+    paymentDetails: 'Coordinate di pagamento:',
+    thanks: 'Grazie!',
+  },
+  nl: {
+    subject: 'Factuur {number} van {business}',
+    subjectUnnamed: 'Factuur {number}',
+    greeting: 'Beste {name},',
+    greetingUnnamed: 'Goedendag,',
+    attached: 'Bijgaand ontvangt u factuur {number} van {total}, te betalen uiterlijk op {due}.',
+    covers: 'Periode: {period}.',
+    paymentDetails: 'Betaalgegevens:',
+    thanks: 'Hartelijk dank!',
+  },
+  pt: {
+    subject: 'Fatura {number} de {business}',
+    subjectUnnamed: 'Fatura {number}',
     greeting: 'Olá {name},',
     greetingUnnamed: 'Olá,',
     attached: 'Junto enviamos a fatura {number} no valor de {total}, com vencimento a {due}.',
@@ -346,6 +367,10 @@ const LOCALES: Record<InvoiceLanguage, string | undefined> = {
 
 export function invoiceTexts(language: InvoiceLanguage): InvoiceTexts {
   return CATALOGUE[language];
+}
+
+export function emailTexts(language: InvoiceLanguage): EmailTexts {
+  return EMAILS[language];
 }
 
 /** The locale of the language's invoices; undefined for English, which uses the user's. */

@@ -65,24 +65,24 @@ export async function exportXRechnung(invoice: Invoice): Promise<void> {
   if (path !== null) await writePickedFile(path, bytes);
 }
 
-async function emailBody(invoice: Invoice): Promise<string> {
-  const document = invoiceDocumentFor(ui.store, invoice, { logo: await cachedLogo() });
-  return emailText(document, clientName(invoice));
+async function emailDocument(invoice: Invoice) {
+  return invoiceDocumentFor(ui.store, invoice, { logo: await cachedLogo() });
 }
 
-/** Opens a prepared e-mail in the mail program and the folder of the filed PDF to attach it from. */
+/** Opens a prepared e-mail, in the invoice's language, in the mail program and the folder of the filed PDF to attach it from. */
 export async function emailInvoice(invoice: Invoice): Promise<void> {
   const { path } = await filedPdf(filingContext, invoice);
   const recipient = ui.store.clients.find((client) => client.id === invoice.clientId)?.email ?? '';
-  const subject = emailSubject(invoice.number, ui.store.profile.name);
-  await invoke('open_address', { address: mailtoAddress(recipient, subject, await emailBody(invoice)) });
+  const document = await emailDocument(invoice);
+  const subject = emailSubject(invoice.number, ui.store.profile.name, document.language);
+  await invoke('open_address', { address: mailtoAddress(recipient, subject, emailText(document, clientName(invoice))) });
   if (path !== undefined) await invoke('reveal_file', { path });
   ui.flash('Attach the PDF from the folder that opened');
 }
 
 export async function copyEmailText(invoice: Invoice): Promise<void> {
   try {
-    await navigator.clipboard.writeText(await emailBody(invoice));
+    await navigator.clipboard.writeText(emailText(await emailDocument(invoice), clientName(invoice)));
   } catch (failure) {
     throw new Error(`Couldn't copy the email text: ${failure instanceof Error ? failure.message : String(failure)}`);
   }
