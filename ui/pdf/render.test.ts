@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PDFDocument } from '@cantoo/pdf-lib';
 import { describe, expect, it, vi } from 'vitest';
-import { at, entry, workStore } from '../core/fixtures/work-store';
+import { at, workStore } from '../core/fixtures/work-store';
 import { invoiceTexts } from '../core/invoices/invoice-language';
 import { changeInvoiceStatus, createInvoice } from '../core/invoices/lifecycle';
 import { makeTemplate } from '../core/invoices/templates';
