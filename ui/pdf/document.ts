@@ -161,7 +161,7 @@ export function buildInvoiceDocument(input: InvoiceDocumentInput): InvoiceDocume
   const texts = invoiceTexts(language);
   const ownLocale = languageLocale(language);
   const locale = ownLocale ? resolveLocale(input.currency, ownLocale) : (input.locale ?? resolveLocale(input.currency));
-  const numbers = numbersIn(ownLocale && locale);
+  const numbers = numbersIn(ownLocale === undefined ? undefined : locale);
   const money = (cents: number) => formatMoney(cents, input.currency, locale);
   const date = (time: number) => formatDate(time, locale);
   const { totals, business } = input;
