@@ -182,6 +182,48 @@ test('lists the week by day, an entry over midnight under both days, with the fi
   await expect(columns.nth(3).locator('.today')).toHaveText('Wed');
 });
 
+const chartCases = [
+  {
+    days: 'a week of short days',
+    entries: thisWeek,
+    hours: [0, 2, 4, 6, 8],
+    totals: ['', '1:30', '4:00', '3:30', '', '', ''],
+    longest: { column: 2, hours: 4 },
+  },
+  {
+    days: 'an 11-hour day',
+    entries: [...thisWeek, entry('long', 'web', '08T08:00', '08T19:00', 'Launch day')],
+    hours: [0, 4, 8, 12],
+    totals: ['11:00', '1:30', '4:00', '3:30', '', '', ''],
+    longest: { column: 0, hours: 11 },
+  },
+];
+
+for (const { days, entries, hours, totals, longest } of chartCases) {
+  test(`Hours by day over ${days}: an hour axis that reaches the longest day, the total of each day under its bar`, async ({ page }) => {
+    await openTimesheet(page, entries);
+    const chart = page.getByRole('region', { name: 'Hours by day' });
+    const columns = chart.getByRole('listitem');
+    await expect(chart.locator('.tick')).toHaveText(hours.map((hour) => `${hour}h`));
+    await expect(columns.locator('.total')).toHaveText(totals);
+
+    // Gridlines and bars share one scale: each line at its hour, the longest bar at its length.
+    const top = hours.at(-1)!;
+    const area = (await columns.nth(longest.column).locator('.bar').boundingBox())!;
+    const hourAt = (y: number) => ((area.y + area.height - y) / area.height) * top;
+    const lines = await chart.locator('.line').evaluateAll((found) => found.map((line) => line.getBoundingClientRect().top));
+    expect(lines.map((y) => Math.round(hourAt(y)))).toEqual(hours);
+    const barTop = await columns
+      .nth(longest.column)
+      .locator('.bar span')
+      .evaluateAll((segments) => Math.min(...segments.map((segment) => segment.getBoundingClientRect().top)));
+    expect(hourAt(barTop)).toBeCloseTo(longest.hours, 1);
+    const total = columns.nth(longest.column).locator('.total');
+    await expect(total).toBeInViewport({ ratio: 1 });
+    expect(await total.evaluate((element) => element.scrollWidth <= element.clientWidth)).toBe(true);
+  });
+}
+
 test('the notes search keeps its size when Clear appears beside it or on the next line', async ({ page }) => {
   await openTimesheet(page);
   const search = page.getByRole('searchbox', { name: 'Search notes' });
