@@ -160,7 +160,7 @@ test('lists the week by day, an entry over midnight under both days, with the fi
   await expect(page.locator('section.day .total')).toHaveText(['3:30', '4:00', '1:30']);
   for (const day of ['Today', 'Yesterday']) {
     const sketches = dayCard(page, day).locator('.entry').filter({ hasText: 'Sketches' });
-    await expect(sketches.locator('.times')).toHaveText('10:00 PM – 2:00 AM');
+    await expect(sketches.locator('.times')).toHaveText('10:00 PM – 2:00 AM+1, ends the next day');
     await expect(sketches.locator('.duration')).toHaveText('4:00');
   }
   await expect.poll(() => listed(page)).toEqual(['Homepage layout', 'Sketches', 'Sketches', 'No notes', 'Old notes', 'Colour options']);
@@ -223,6 +223,37 @@ for (const { days, entries, hours, totals, longest } of chartCases) {
     expect(await total.evaluate((element) => element.scrollWidth <= element.clientWidth)).toBe(true);
   });
 }
+
+test('an entry that ends on a later day shows how many days after its end time, and says so to screen readers', async ({ page }) => {
+  await openTimesheet(page, [...thisWeek, entry('retreat', 'logo', '05T09:00', '07T18:00', 'Retreat')]);
+  const cue = (notes: string) => row(page, notes).locator('.times .later');
+  for (const day of ['Today', 'Yesterday']) {
+    const sketches = dayCard(page, day).locator('.entry').filter({ hasText: 'Sketches' });
+    await expect(sketches.locator('.times [aria-hidden="true"]')).toHaveText('+1');
+    await expect(sketches.locator('.times .later')).toHaveAttribute('title', 'ends the next day');
+  }
+  await page.getByRole('combobox', { name: 'Period' }).selectOption('lastWeek');
+  await expect(cue('Retreat').first()).toHaveText('+2, ends 2 days later');
+  await expect(cue('Retreat').first()).toHaveAttribute('title', 'ends 2 days later');
+  await expect(row(page, 'Review').locator('.later')).toHaveCount(0);
+});
+
+test('the "+" and the total of a day card keep their places whatever the total', async ({ page }) => {
+  await page.setViewportSize({ width: 900, height: 900 });
+  await openTimesheet(page, [...thisWeek, entry('long', 'web', '08T08:00', '08T19:00', 'Launch day')]);
+  await expect(page.locator('section.day .total')).toHaveText(['3:30', '4:00', '1:30', '11:00']);
+  const places = (selector: string) =>
+    page.locator(`section.day ${selector}`).evaluateAll((found) =>
+      found.map((element) => {
+        const { left, width } = element.getBoundingClientRect();
+        return { left, width };
+      }),
+    );
+  for (const selector of ['.add', '.total']) {
+    const [first, ...others] = await places(selector);
+    expect(others).toEqual(others.map(() => first));
+  }
+});
 
 test('the notes search keeps its size when Clear appears beside it or on the next line', async ({ page }) => {
   await openTimesheet(page);
