@@ -40,7 +40,7 @@ describe('periodTotals', () => {
 });
 
 describe('dailyChart', () => {
-  it('splits entries at midnight, per project, on a scale of at least a working day', () => {
+  it('splits entries at midnight, per project, on a scale of at least four hours', () => {
     const chart = dailyChart(
       workStore(),
       [
@@ -51,7 +51,7 @@ describe('dailyChart', () => {
       week,
       at('2026-03-08T23:00'),
     )!;
-    expect(chart.axis).toEqual(hourAxis(8 * 3600));
+    expect(chart.axis).toEqual(hourAxis(4 * 3600));
     expect(chart.columns.map((column) => column.dayStart)).toEqual(
       ['02', '03', '04', '05', '06', '07', '08'].map((day) => at(`2026-03-${day}T00:00`)),
     );
@@ -62,7 +62,7 @@ describe('dailyChart', () => {
     ]);
   });
 
-  it('scales to the longest day beyond a working day', () => {
+  it('scales to the longest day beyond four hours', () => {
     const chart = dailyChart(workStore(), [entry('web', '2026-03-04T08:00', '2026-03-04T19:00')], week, week.end);
     expect(chart?.axis.topSeconds).toBe(12 * 3600);
   });
@@ -82,8 +82,9 @@ describe('dailyChart', () => {
 
 describe('hourAxis', () => {
   it.each([
-    [0, [0, 2, 4, 6, 8]],
-    [3, [0, 2, 4, 6, 8]],
+    [0, [0, 1, 2, 3, 4]],
+    [3, [0, 1, 2, 3, 4]],
+    [4.5, [0, 1, 2, 3, 4, 5]],
     [8, [0, 2, 4, 6, 8]],
     [8.5, [0, 2, 4, 6, 8, 10]],
     [10, [0, 2, 4, 6, 8, 10]],

@@ -109,15 +109,15 @@ export interface HourAxis {
 
 const MAX_CHART_DAYS = 32;
 const UNKNOWN_PROJECT_COLOR = '#8E8E93';
-/** The scale shows at least a working day, so that a short day looks short. */
-const WORKING_DAY_SECONDS = 8 * 3600;
+/** The scale shows at least four hours, so that a short day looks short. */
+const SHORTEST_SCALE_SECONDS = 4 * 3600;
 /** Hours between gridlines, the smallest that needs no more than five spaces. */
-const AXIS_STEP_HOURS = [2, 4, 6, 12];
+const AXIS_STEP_HOURS = [1, 2, 4, 6, 12];
 const MAX_AXIS_SPACES = 5;
 
-/** A scale of whole steps of hours that reaches the longest day, at least a working day. */
+/** A scale of whole steps of hours that reaches the longest day, at least four hours. */
 export function hourAxis(longestDaySeconds: number): HourAxis {
-  const hours = Math.max(longestDaySeconds, WORKING_DAY_SECONDS) / 3600;
+  const hours = Math.max(longestDaySeconds, SHORTEST_SCALE_SECONDS) / 3600;
   const step = AXIS_STEP_HOURS.find((hoursPerStep) => Math.ceil(hours / hoursPerStep) <= MAX_AXIS_SPACES) ?? AXIS_STEP_HOURS.at(-1)!;
   const spaces = Math.ceil(hours / step);
   const tickSeconds = Array.from({ length: spaces + 1 }, (_, index) => index * step * 3600);

@@ -186,7 +186,7 @@ const chartCases = [
   {
     days: 'a week of short days',
     entries: thisWeek,
-    hours: [0, 2, 4, 6, 8],
+    hours: [0, 1, 2, 3, 4],
     totals: ['', '1:30', '4:00', '3:30', '', '', ''],
     longest: { column: 2, hours: 4 },
   },

@@ -35,24 +35,24 @@ it('labels every third day of a longer period with its day of the month', () => 
   expect(screen.getByRole('list').style.gap).toBe('4px');
 });
 
-it('stacks the projects of a day in proportion to a scale of a working day, with gridlines every two hours', () => {
+it('stacks the projects of a day in proportion to a scale of four hours, with a gridline every hour', () => {
   const { container } = render(HoursChart, { chart: chartOf(7), today: at('2026-03-04T00:00') });
   const segments = [...screen.getAllByRole('listitem')[1].querySelectorAll<HTMLElement>('.bar span')];
   expect(segments.map((segment) => [segment.style.height, segment.style.background])).toEqual([
-    ['18.75%', 'rgb(79, 124, 255)'],
-    ['12.5%', 'rgb(139, 124, 255)'],
+    ['37.5%', 'rgb(79, 124, 255)'],
+    ['25%', 'rgb(139, 124, 255)'],
   ]);
   expect(ticks(container)).toEqual([
     ['0h', '0%'],
-    ['2h', '25%'],
-    ['4h', '50%'],
-    ['6h', '75%'],
-    ['8h', '100%'],
+    ['1h', '25%'],
+    ['2h', '50%'],
+    ['3h', '75%'],
+    ['4h', '100%'],
   ]);
   expect(totals()).toEqual(['', '2:30', '', '', '', '', '']);
 });
 
-it('grows the scale to a day longer than a working day, which keeps its total', () => {
+it('grows the scale to a day longer than four hours, which keeps its total', () => {
   const entries = [...twoProjectsOnTuesday, entry('web', '2026-03-05T08:00', '2026-03-05T19:00')];
   const { container } = render(HoursChart, { chart: chartOf(7, entries), today: at('2026-03-04T00:00') });
   expect(ticks(container).map(([label]) => label)).toEqual(['0h', '4h', '8h', '12h']);
