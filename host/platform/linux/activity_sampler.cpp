@@ -1,8 +1,9 @@
 // The user's activity on Linux desktops. On X11: idle time from the XScreenSaver extension,
 // the program in front from _NET_ACTIVE_WINDOW → _NET_WM_PID (or the X Resource extension's
 // client id) → /proc/<pid>/exe, with the window's class for interpreters. On Wayland: idle
-// time from GNOME's IdleMonitor or the freedesktop ScreenSaver over the session bus; the
-// program in front is not shared with other programs there.
+// time from the compositor's idle protocol (wayland_idle.h), or from GNOME's IdleMonitor or
+// the freedesktop ScreenSaver over the session bus; the program in front is not shared with
+// other programs there.
 //
 // On both, a locked screen counts as being away since the moment it was locked: lock and
 // unlock arrive as signals (logind's LockedHint, the ScreenSaver's ActiveChanged).
@@ -13,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/scrnsaver.h>
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 #include <gio/gio.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@
 
 #include "activity/app_name.h"
 #include "platform/linux/gobject_ptr.h"
+#include "platform/linux/wayland_idle.h"
 
 namespace ombravel::platform {
 
@@ -239,14 +242,17 @@ class WaylandSampler final : public ActivitySampler {
     GError* error = nullptr;
     bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     g_clear_error(&error);
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_WAYLAND_DISPLAY(display)) protocolIdle_ = WaylandIdle::connect();
   }
 
   ActivitySample sample() override { return {idleMs(), std::nullopt}; }
   ActivitySupport support() override { return {idleMs().has_value(), false}; }
 
  private:
-  /** GNOME answers in milliseconds; the freedesktop ScreenSaver in seconds. */
+  /** The compositor's idle protocol where it offers one; else GNOME in milliseconds, the freedesktop ScreenSaver in seconds. */
   std::optional<std::uint64_t> idleMs() {
+    if (const auto ms = protocolIdle_ ? protocolIdle_->idleMs() : std::nullopt) return LockWatch::instance().adjusted(*ms);
     if (!bus_) return std::nullopt;
     if (const auto ms = call("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
                              "org.gnome.Mutter.IdleMonitor", "GetIdletime", "(t)")) {
@@ -278,6 +284,7 @@ class WaylandSampler final : public ActivitySampler {
   }
 
   GObjectRef<GDBusConnection> bus_;
+  std::unique_ptr<WaylandIdle> protocolIdle_;
 };
 
 }  // namespace
