@@ -84,6 +84,20 @@ int startupFailed(const std::string& error) {
   return 1;
 }
 
+/**
+ * The token the launcher gave this process for bringing its window forward: xdg-activation's
+ * on Wayland, startup notification's on X11. Taken out of the environment, so that the
+ * programs this one starts do not inherit it.
+ */
+std::string takeActivationToken() {
+  std::string token;
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    if (const char* value = g_getenv(name); value && *value && token.empty()) token = value;
+  }
+  g_unsetenv("XDG_ACTIVATION_TOKEN");
+  return token;
+}
+
 /** How long a start in the tray waits for a tray to show the icon: panels may start after the program. */
 constexpr guint kTrayWaitSeconds = 4;
 
@@ -109,6 +123,8 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   if (argc > 1 && std::strcmp(argv[1], "timer") == 0) return api::runTimerCommand({argv + 2, argv + argc});
 
   const Options options = readOptions(argc, argv);
+  // Read before GTK, which takes DESKTOP_STARTUP_ID for itself.
+  const std::string activationToken = takeActivationToken();
   // The program's name is its app id: Wayland desktops match the window to the desktop entry
   // by it. On X11 the window's class stays "Ombravel", the entry's StartupWMClass.
   g_set_prgname(std::string(kAppId).c_str());
@@ -123,9 +139,11 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   platform::GtkShell* shell = nullptr;
   std::unique_ptr<platform::SingleInstance> instance;
   if (!options.automation) {
-    auto claimed = platform::SingleInstance::claim([&shell] {
-      if (shell) shell->showMainWindow();
-    });
+    auto claimed = platform::SingleInstance::claim([&shell](const std::string& token) {
+      if (!shell) return;
+      shell->useActivationToken(token);
+      shell->showMainWindow();
+    }, activationToken);
     if (!claimed.ok()) return startupFailed(claimed.error());
     if (claimed.value()->role() == platform::SingleInstance::Role::HandedOver) return 0;
     instance = std::move(claimed).value();
@@ -159,6 +177,7 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
       .showTimer = [&windows] { windows.togglePanel(std::nullopt); },
       .openMain = [&windows] { windows.showMainWindow(); },
       .quit = [&quit] { quit.request(); },
+      .activationToken = [&windows](const std::string& token) { windows.useActivationToken(token); },
   });
   if (!tray.ok()) return startupFailed(tray.error());
   platform::Tray& trayIcon = *tray.value();
@@ -183,7 +202,10 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   (void)loadStoreText(state);
 
   // 7. Show the main window unless started in the tray, and then too when no tray shows the icon.
-  if (!options.hidden && !options.automation) windows.showMainWindow();
+  if (!options.hidden && !options.automation) {
+    windows.useActivationToken(activationToken);
+    windows.showMainWindow();
+  }
   if (options.hidden && !options.automation) showMainWindowUnlessInTray(windows, trayIcon);
 
   // 8. Other programs may reach the timer through the local API, when it is switched on.

@@ -1,5 +1,6 @@
 #include "platform/linux/windows.h"
 
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 
 #include <memory>
@@ -296,12 +297,24 @@ void GtkShell::runScript(std::string_view onlyWindow, const std::string& script)
 }
 
 void GtkShell::showMainWindow() {
-  GtkWindow* window = GTK_WINDOW(main_.window);
-  gtk_window_deiconify(window);
-  gtk_widget_show(main_.window);
-  GdkWindow* surface = gtk_widget_get_window(main_.window);
+  gtk_window_deiconify(GTK_WINDOW(main_.window));
+  present(main_.window);
+}
+
+/**
+ * Shows the window and brings it forward. X11 window managers trust the server's time of the
+ * request; Wayland compositors an activation token, which GTK sends with its next focus request.
+ */
+void GtkShell::present(GtkWidget* window) {
+  GdkDisplay* display = gtk_widget_get_display(window);
+  if (GDK_IS_WAYLAND_DISPLAY(display) && !activationToken_.empty()) {
+    gdk_wayland_display_set_startup_notification_id(display, activationToken_.c_str());
+  }
+  activationToken_.clear();
+  gtk_widget_show(window);
+  GdkWindow* surface = gtk_widget_get_window(window);
   const guint32 time = surface && GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
-  gtk_window_present_with_time(window, time);
+  gtk_window_present_with_time(GTK_WINDOW(window), time);
 }
 
 void GtkShell::togglePanel(std::optional<ScreenRect> click) {
@@ -314,9 +327,7 @@ void GtkShell::togglePanel(std::optional<ScreenRect> click) {
   gtk_widget_show(panel_.window);
   // Some window managers place a newly mapped window themselves; moving it once mapped wins.
   placePanel();
-  GdkWindow* surface = gtk_widget_get_window(panel_.window);
-  const guint32 time = surface && GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
-  gtk_window_present_with_time(GTK_WINDOW(panel_.window), time);
+  present(panel_.window);
 }
 
 /** Beside the tray icon, whole inside its monitor's work area; that area's top-right corner before any click. */
