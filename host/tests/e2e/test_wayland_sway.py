@@ -1,0 +1,146 @@
+"""The real program as a native Wayland client of a real sway 1.7, run headless with waybar's
+tray and mako's notifications (see sway_session.py)."""
+
+import json
+import subprocess
+import time
+
+from gi.repository import GLib
+
+from harness import APP_ID, WebDriverSession, wait_until
+from sway_session import OUTPUT, RUN_AS, SwayTestCase, drawn_share
+
+SAMPLE = "return await call('activity_sample');"
+
+
+class SwayWindowTest(SwayTestCase):
+    def test_the_main_window_is_drawn_and_known_by_the_app_id(self):
+        program = self.start()
+        view = wait_until(lambda: self.view_of(program))
+        self.assertIsNotNone(view, "the main window did not appear")
+        self.assertEqual((view["app_id"], view["shell"], view["name"]), (APP_ID, "xdg_shell", "Ombravel"))
+        self.assertTrue(view["focused"])
+        # Drawn: the page's text and pictures, not one blank colour (a web view that draws nothing is white).
+        drawn = wait_until(lambda: (lambda share: share[0] > 0.05 and share[1] > 50 and share)(
+            drawn_share(self.screenshot(), view["rect"])), timeout=15)
+        self.assertTrue(drawn, f"the window looks blank: {drawn_share(self.screenshot(), view['rect'])}")
+
+    def test_a_second_launch_raises_the_first_window_with_its_activation_token(self):
+        program = self.start()
+        self.assertTrue(wait_until(lambda: self.view_of(program)))
+        other = self.open_window("test-notes")
+        self.assertTrue(wait_until(lambda: (self.focused_view() or {}).get("app_id") == "test-notes"))
+        # A launcher hands the program it starts a token made for it; the second copy passes it on.
+        token = self.activation_token(other)
+        self.assertTrue(token)
+        second = self.start(env={"XDG_ACTIVATION_TOKEN": token})
+        self.assertEqual(second.wait(timeout=15), 0)
+        self.assertTrue(wait_until(lambda: (self.focused_view() or {}).get("pid") == program.pid, timeout=5),
+                        f"still in front: {self.focused_view()}")
+
+
+class SwayTrayTest(SwayTestCase):
+    def registered_items(self):
+        return self.call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties",
+                         "Get", GLib.Variant("(ss)", ("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")),
+                         "(v)")[0]
+
+    def own_item(self, program):
+        """The bus name of the program's item, as waybar's watcher lists it."""
+        for item in self.registered_items():
+            name = item.split("/")[0]
+            pid = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                            "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), "(u)")[0]
+            if pid == program.pid:
+                return name
+        return None
+
+    def test_the_item_registers_with_waybar_and_its_menu_reads(self):
+        program = self.start()
+        item = wait_until(lambda: self.own_item(program), timeout=10)
+        self.assertTrue(item, f"not registered: {self.registered_items()}")
+        identity = self.call(item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                             GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "Id")), "(v)")[0]
+        self.assertEqual(identity, APP_ID)
+        _, (_, _, children) = self.call(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                                        GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
+        self.assertEqual([child[1].get("label") for child in children],
+                         ["Show Timer", "Open Ombravel", None, "Quit Ombravel"])
+
+    def test_open_from_the_menu_brings_the_main_window_forward_with_the_hosts_token(self):
+        program = self.start()
+        item = wait_until(lambda: self.own_item(program), timeout=10)
+        self.assertTrue(wait_until(lambda: self.view_of(program)))
+        other = self.open_window("test-notes")
+        self.assertTrue(wait_until(lambda: (self.focused_view() or {}).get("app_id") == "test-notes"))
+        # As GNOME's tray does before it passes on a click: a token for the window it shows.
+        self.call(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ProvideXdgActivationToken",
+                  GLib.Variant("(s)", (self.activation_token(other),)))
+        self.call(item, "/MenuBar", "com.canonical.dbusmenu", "Event",
+                  GLib.Variant("(isvu)", (2, "clicked", GLib.Variant("s", ""), 0)))
+        self.assertTrue(wait_until(lambda: (self.focused_view() or {}).get("pid") == program.pid, timeout=5),
+                        f"still in front: {self.focused_view()}")
+
+    def test_a_hidden_start_stays_in_the_tray(self):
+        program = self.start("--hidden")
+        self.assertTrue(wait_until(lambda: self.own_item(program), timeout=10))
+        time.sleep(6)  # longer than a start in the tray waits for a tray
+        self.assertIsNone(self.view_of(program))
+
+
+class SwayWithoutTrayTest(SwayTestCase):
+    bar = False
+
+    def test_a_hidden_start_shows_the_main_window_when_nothing_shows_tray_icons(self):
+        program = self.start("--hidden")
+        view = wait_until(lambda: self.view_of(program), timeout=15)
+        self.assertIsNotNone(view, "nothing of the program is visible")
+        self.assertEqual(view["app_id"], APP_ID)
+        _, errors = self.end_program(program)
+        # No XEmbed icon is attempted on Wayland, so GTK has nothing to complain about.
+        self.assertNotIn("CRITICAL", errors)
+
+    def end_program(self, program):
+        program.terminate()
+        output, errors = program.communicate(timeout=10)
+        return output.decode(), errors.decode()
+
+
+class SwayActivityTest(SwayTestCase):
+    def setUp(self):
+        super().setUp()
+        self.driver = WebDriverSession(self)
+        self.assertTrue(wait_until(lambda: any(view["app_id"] == APP_ID for view in self.views())))
+
+    def sample(self):
+        return self.driver.run_async(SAMPLE)
+
+    def test_idle_time_grows_without_input_and_drops_with_it(self):
+        self.type_keys()  # the seat's first keyboard
+        first = self.sample()["idleMs"]
+        self.assertIsNotNone(first, "no idle time on sway")
+        time.sleep(2.5)
+        later = self.sample()["idleMs"]
+        self.assertGreaterEqual(later - first, 1000)
+        self.type_keys()
+        self.assertTrue(wait_until(lambda: self.sample()["idleMs"] < 1000, timeout=5), self.sample())
+        self.assertIs(self.driver.run_async("return await call('activity_support');")["idle"], True)
+
+    def test_the_program_in_front_is_named(self):
+        self.open_window("test-notes")
+        # The window's program is python3.11, an interpreter: its app id names it better.
+        self.assertEqual(wait_until(lambda: self.sample()["app"] == "test-notes" and "test-notes", timeout=5),
+                         "test-notes", self.sample())
+        self.assertEqual(self.driver.run_async("return await call('activity_support');"), {"idle": True, "app": True})
+        self.sway_command(f"[app_id=\"{APP_ID}\"] focus")
+        self.assertTrue(wait_until(lambda: self.sample()["app"] == "ombravel", timeout=5), self.sample())
+
+    def test_a_notification_reaches_mako(self):
+        self.driver.run_async("await call('notification_show', {title: input[0], body: input[1]}); return true;",
+                              "Wrap up your day", "Today: 1h tracked.")
+        listed = lambda: json.loads(subprocess.run(  # noqa: E731
+            [*RUN_AS, "makoctl", "list"], env=self.env, capture_output=True, text=True, check=True).stdout)["data"][0]
+        shown = wait_until(lambda: listed() and listed()[0], timeout=5)
+        self.assertTrue(shown, "mako shows no notification")
+        self.assertEqual((shown["app-name"]["data"], shown["summary"]["data"], shown["body"]["data"]),
+                         ("Ombravel", "Wrap up your day", "Today: 1h tracked."))
