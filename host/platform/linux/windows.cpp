@@ -2,6 +2,7 @@
 
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
+#include <gtk-layer-shell/gtk-layer-shell.h>
 
 #include <memory>
 #include <string>
@@ -89,12 +90,31 @@ GtkWidget* createMainWindow() {
   return window;
 }
 
+/** Wayland gives no window its place; where the compositor offers layer shell (sway, KWin), the panel is a layer surface it places. */
+bool panelOnLayerShell() { return GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()) && gtk_layer_is_supported(); }
+
 GtkWidget* createPanelWindow() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Ombravel Timer");
   gtk_window_set_default_size(GTK_WINDOW(window), 320, 440);
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  if (panelOnLayerShell()) {
+    gtk_layer_init_for_window(GTK_WINDOW(window));
+    gtk_layer_set_namespace(GTK_WINDOW(window), "ombravel-panel");
+    gtk_layer_set_layer(GTK_WINDOW(window), GTK_LAYER_SHELL_LAYER_TOP);
+    // The panel takes the keyboard when it opens (compositors give on-demand surfaces none by
+    // themselves), then holds it as a window does: clicking elsewhere takes it away and closes the panel.
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget* panel, GdkEventFocus*, gpointer) -> gboolean {
+                       gtk_layer_set_keyboard_mode(GTK_WINDOW(panel), GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+                       return FALSE;
+                     }),
+                     nullptr);
+  } else if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) {
+    // An empty title bar of its own: the compositor draws none, and GTK keeps the window's shadow.
+    gtk_window_set_titlebar(GTK_WINDOW(window), gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+  } else {
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  }
   gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
   gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
@@ -323,6 +343,10 @@ void GtkShell::togglePanel(std::optional<ScreenRect> click) {
     gtk_widget_hide(panel_.window);
     return;
   }
+  // A layer surface asks for the keyboard as it opens, and holds it on demand once given (createPanelWindow).
+  if (gtk_layer_is_layer_window(GTK_WINDOW(panel_.window))) {
+    gtk_layer_set_keyboard_mode(GTK_WINDOW(panel_.window), GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
+  }
   placePanel();
   gtk_widget_show(panel_.window);
   // Some window managers place a newly mapped window themselves; moving it once mapped wins.
@@ -330,7 +354,10 @@ void GtkShell::togglePanel(std::optional<ScreenRect> click) {
   present(panel_.window);
 }
 
-/** Beside the tray icon, whole inside its monitor's work area; that area's top-right corner before any click. */
+/**
+ * Beside the tray icon, whole inside its monitor's work area; that area's top-right corner before any click.
+ * On layer shell: against the monitor's edge nearer the icon, where the compositor keeps it clear of the bars.
+ */
 void GtkShell::placePanel() {
   GdkDisplay* display = gtk_widget_get_display(panel_.window);
   GdkWindow* surface = gtk_widget_get_window(panel_.window);
@@ -339,14 +366,26 @@ void GtkShell::placePanel() {
   if (!monitor) monitor = gdk_display_get_primary_monitor(display);
   if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
   if (!monitor) return;
-  GdkRectangle work{};
-  gdk_monitor_get_workarea(monitor, &work);
   int width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(panel_.window), &width, &height);
   const auto icon = trayArea_ ? std::optional(ScreenArea{trayArea_->x, trayArea_->y, trayArea_->width, trayArea_->height})
                               : std::nullopt;
+  GtkWindow* panel = GTK_WINDOW(panel_.window);
+  if (gtk_layer_is_layer_window(panel)) {
+    GdkRectangle whole{};
+    gdk_monitor_get_geometry(monitor, &whole);
+    const PanelEdge edge = panelEdge(icon, {width, height}, {whole.x, whole.y, whole.width, whole.height});
+    gtk_layer_set_monitor(panel, monitor);
+    gtk_layer_set_anchor(panel, GTK_LAYER_SHELL_EDGE_BOTTOM, edge.bottom);
+    gtk_layer_set_anchor(panel, GTK_LAYER_SHELL_EDGE_TOP, !edge.bottom);
+    gtk_layer_set_anchor(panel, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
+    gtk_layer_set_margin(panel, GTK_LAYER_SHELL_EDGE_LEFT, edge.left);
+    return;
+  }
+  GdkRectangle work{};
+  gdk_monitor_get_workarea(monitor, &work);
   const PanelCorner corner = panelPosition(icon, {width, height}, {work.x, work.y, work.width, work.height});
-  gtk_window_move(GTK_WINDOW(panel_.window), corner.x, corner.y);
+  gtk_window_move(panel, corner.x, corner.y);
 }
 
 void GtkShell::hideWindow(std::string_view label) {

@@ -148,6 +148,21 @@ class SwayTestCase(ProgramTestCase):
                                     GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE, 5000, None)
         return result.unpack() if result else None
 
+    def registered_items(self):
+        return self.call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties",
+                         "Get", GLib.Variant("(ss)", ("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")),
+                         "(v)")[0]
+
+    def own_item(self, program):
+        """The bus name of the program's tray item, as waybar's watcher lists it."""
+        for item in self.registered_items():
+            name = item.split("/")[0]
+            pid = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                            "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), "(u)")[0]
+            if pid == program.pid:
+                return name
+        return None
+
     # ---- the compositor ----
 
     def sway(self, message_type, payload=b""):
@@ -234,4 +249,25 @@ def drawn_share(pixbuf, rect):
             counts[colour] = counts.get(colour, 0) + 1
     total = sum(counts.values())
     return 1 - max(counts.values()) / total, len(counts)
+
+
+def changed_area(before, after):
+    """The smallest rectangle holding every pixel that differs between two screenshots; none when alike."""
+    width, height = before.get_width(), before.get_height()
+    old, new = before.get_pixels(), after.get_pixels()
+    stride, channels = before.get_rowstride(), before.get_n_channels()
+    columns, rows = [], []
+    for row in range(0, height, 2):
+        start = row * stride
+        if old[start:start + width * channels] == new[start:start + width * channels]:
+            continue
+        for column in range(0, width, 2):
+            offset = start + column * channels
+            if old[offset:offset + 3] != new[offset:offset + 3]:
+                columns.append(column)
+                rows.append(row)
+    if not rows:
+        return None
+    return {"x": min(columns), "y": min(rows), "width": max(columns) - min(columns) + 2,
+            "height": max(rows) - min(rows) + 2}
 

@@ -8,7 +8,7 @@ import time
 from gi.repository import GLib
 
 from harness import APP_ID, WebDriverSession, wait_until
-from sway_session import OUTPUT, RUN_AS, SwayTestCase, drawn_share
+from sway_session import OUTPUT, RUN_AS, SwayTestCase, changed_area, drawn_share
 
 SAMPLE = "return await call('activity_sample');"
 
@@ -40,21 +40,6 @@ class SwayWindowTest(SwayTestCase):
 
 
 class SwayTrayTest(SwayTestCase):
-    def registered_items(self):
-        return self.call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties",
-                         "Get", GLib.Variant("(ss)", ("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")),
-                         "(v)")[0]
-
-    def own_item(self, program):
-        """The bus name of the program's item, as waybar's watcher lists it."""
-        for item in self.registered_items():
-            name = item.split("/")[0]
-            pid = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                            "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), "(u)")[0]
-            if pid == program.pid:
-                return name
-        return None
-
     def test_the_item_registers_with_waybar_and_its_menu_reads(self):
         program = self.start()
         item = wait_until(lambda: self.own_item(program), timeout=10)
@@ -86,6 +71,38 @@ class SwayTrayTest(SwayTestCase):
         self.assertTrue(wait_until(lambda: self.own_item(program), timeout=10))
         time.sleep(6)  # longer than a start in the tray waits for a tray
         self.assertIsNone(self.view_of(program))
+
+
+class SwayPanelTest(SwayTestCase):
+    BAR_HEIGHT = 30  # waybar's, at the bottom edge
+
+    def test_the_panel_opens_above_the_bar_as_a_layer_surface_and_closes_on_focus_loss(self):
+        program = self.start("--hidden")
+        item = wait_until(lambda: self.own_item(program), timeout=10)
+        self.assertTrue(item)
+        # Once the pages have loaded: a panel shown while both are still loading may be left blank.
+        self.assertTrue(wait_until((self.data_dir / "store.json").exists))
+        # Focus is the keyboard's: the seat needs one while the panel is open.
+        self.run_in_session(["wtype", "-s", "60000", "x"])
+        empty = self.screenshot()
+        self.call(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", GLib.Variant("(ii)", (600, 785)))
+        shown = wait_until(lambda: (lambda area: area and area["height"] > 200 and area)(
+            changed_area(empty, self.screenshot())), timeout=10)
+        self.assertTrue(shown, "the panel did not appear")
+        self.assertTrue(wait_until(lambda: drawn_share(self.screenshot(), shown)[0] > 0.05, timeout=10),
+                        "the panel is blank")
+        # Against the bottom edge, clear of the bar, centred on the click, whole on the output.
+        self.assertGreaterEqual(shown["x"], 0)
+        self.assertLessEqual(shown["x"] + shown["width"], OUTPUT[0])
+        self.assertLess(abs(shown["y"] + shown["height"] - (OUTPUT[1] - self.BAR_HEIGHT)), 4, shown)
+        self.assertLess(abs(shown["x"] + shown["width"] // 2 - 600), 12, shown)
+        # A layer surface the compositor placed, not a window among the others.
+        self.assertEqual([view for view in self.views() if view["pid"] == program.pid], [])
+
+        # Another window takes the focus: the panel closes.
+        self.open_window("test-notes")
+        self.assertTrue(wait_until(lambda: drawn_share(self.screenshot(), shown)[0] < 0.01, timeout=5),
+                        "the panel stayed open")
 
 
 class SwayWithoutTrayTest(SwayTestCase):
