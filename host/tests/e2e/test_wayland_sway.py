@@ -4,6 +4,7 @@ tray and mako's notifications (see sway_session.py)."""
 import json
 import subprocess
 import time
+import unittest
 
 from gi.repository import GLib
 
@@ -121,6 +122,13 @@ class SwayWithoutTrayTest(SwayTestCase):
         program.terminate()
         output, errors = program.communicate(timeout=10)
         return output.decode(), errors.decode()
+
+
+class SwayLockTest(SwayTestCase):
+    @unittest.skip("the program learns of a locked screen from logind's LockedHint or a ScreenSaver service on the "
+                   "session bus; sway offers neither itself, and no logind runs here to lock a session with")
+    def test_a_locked_screen_counts_as_away(self):
+        pass
 
 
 class SwayActivityTest(SwayTestCase):
