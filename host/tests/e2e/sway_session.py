@@ -23,7 +23,7 @@ gi.require_version("GdkPixbuf", "2.0")
 gi.require_version("Gio", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
 
-from harness import ProgramTestCase, wait_until  # noqa: E402
+from harness import BINARY, ProgramTestCase, wait_until  # noqa: E402
 
 RUN_AS = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 NOBODY = 65534
@@ -124,14 +124,12 @@ class SwayTestCase(ProgramTestCase):
         return process
 
     def start(self, *args, env=None):
-        process = subprocess.Popen([*RUN_AS, self.binary, *args], env=dict(self.env, **(env or {})),
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        """The program as nobody, its standard error kept for the test."""
+        process = subprocess.Popen([*RUN_AS, BINARY, *args], env=dict(self.env, **(env or {})),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.processes.append(process)
+        self.addCleanup(process.stderr.close)
         return process
-
-    @property
-    def binary(self):
-        return next(iter(self.binaries))
 
     # ---- the session bus, as the test sees it ----
 

@@ -114,14 +114,15 @@ class SwayWithoutTrayTest(SwayTestCase):
         view = wait_until(lambda: self.view_of(program), timeout=15)
         self.assertIsNotNone(view, "nothing of the program is visible")
         self.assertEqual(view["app_id"], APP_ID)
-        _, errors = self.end_program(program)
+        status, errors = self.end_program(program)
+        self.assertEqual(status, 0)
         # No XEmbed icon is attempted on Wayland, so GTK has nothing to complain about.
         self.assertNotIn("CRITICAL", errors)
 
     def end_program(self, program):
         program.terminate()
-        output, errors = program.communicate(timeout=10)
-        return output.decode(), errors.decode()
+        _, errors = program.communicate(timeout=10)
+        return program.returncode, errors.decode()
 
 
 class SwayLockTest(SwayTestCase):
