@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "lib/result.h"
 
@@ -19,9 +20,11 @@ class SingleInstance {
 
   /**
    * Claims the instance. For the first launch, onActivate runs on the main loop each time
-   * a later launch hands over; a later launch gets Role::HandedOver and should exit 0.
+   * a later launch hands over, with that launch's activation token ("" for none); a later
+   * launch passes its own activationToken, gets Role::HandedOver and should exit 0.
    */
-  static Result<std::unique_ptr<SingleInstance>> claim(std::function<void()> onActivate);
+  static Result<std::unique_ptr<SingleInstance>> claim(std::function<void(const std::string& token)> onActivate,
+                                                       const std::string& activationToken);
 
   virtual Role role() const = 0;
 };

@@ -1,6 +1,6 @@
 // The first launch takes an exclusive lock on a file in the user's runtime folder and
 // listens on a Unix socket beside it; a later launch finds the lock taken, connects and
-// says "activate". Only connections from the same user are heeded, and their message is
+// says "activate", with its activation token (lib/hand_over.h). Only connections from the same user are heeded, and their message is
 // read beside the main loop's other work, for two seconds at most.
 
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "lib/app_info.h"
+#include "lib/hand_over.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/single_instance.h"
 
@@ -30,9 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 using Claimed = Result<std::unique_ptr<SingleInstance>>;
 
-constexpr std::string_view kActivate = "activate\n";
 /** A later launch's message is short and sent at once; more, or a longer wait, is not one. */
-constexpr gsize kLongestMessage = 32;
+constexpr gsize kLongestMessage = kLongestHandOver;
 constexpr guint kLongestWaitMs = 2000;
 
 /** $XDG_RUNTIME_DIR, or a private folder in /tmp that only this user may use. */
@@ -72,7 +72,7 @@ bool sameUser(GSocketConnection* connection) {
   return peer && g_credentials_get_unix_user(peer.get(), nullptr) == getuid();
 }
 
-using Activate = std::shared_ptr<const std::function<void()>>;
+using Activate = std::shared_ptr<const std::function<void(const std::string&)>>;
 
 /** One later launch's message being read: what arrived so far and the deadline that ends the wait. */
 struct HandOverReading {
@@ -95,7 +95,9 @@ void onRead(GObject* input, GAsyncResult* result, gpointer data) {
     if (reading->received < kLongestMessage) return readMore(reading);
   }
   if (reading->deadline != 0) g_source_remove(reading->deadline);
-  if (read == 0 && std::string_view(reading->message, reading->received) == kActivate) (*reading->onActivate)();
+  if (read == 0) {
+    if (const auto token = handOverToken(std::string_view(reading->message, reading->received))) (*reading->onActivate)(*token);
+  }
   delete reading;
 }
 
@@ -121,7 +123,8 @@ gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gp
 }
 
 /** Tells the first launch to come forward; it may still be starting, so try for a while. */
-bool handOver(const fs::path& socketPath) {
+bool handOver(const fs::path& socketPath, const std::string& activationToken) {
+  const std::string message = handOverMessage(activationToken);
   const GObjectRef<GSocketAddress> address(g_unix_socket_address_new(socketPath.c_str()));
   const GObjectRef<GSocketClient> client(g_socket_client_new());
   bool delivered = false;
@@ -130,7 +133,7 @@ bool handOver(const fs::path& socketPath) {
         g_socket_client_connect(client.get(), G_SOCKET_CONNECTABLE(address.get()), nullptr, nullptr));
     if (connection) {
       GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(connection.get()));
-      delivered = g_output_stream_write_all(output, kActivate.data(), kActivate.size(), nullptr, nullptr, nullptr);
+      delivered = g_output_stream_write_all(output, message.data(), message.size(), nullptr, nullptr, nullptr);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -138,7 +141,7 @@ bool handOver(const fs::path& socketPath) {
   return delivered;
 }
 
-Claimed listen(int lockFd, const fs::path& socketPath, std::function<void()> onActivate) {
+Claimed listen(int lockFd, const fs::path& socketPath, std::function<void(const std::string&)> onActivate) {
   unlink(socketPath.c_str());
   GObjectRef<GSocketService> service(g_socket_service_new());
   const GObjectRef<GSocketAddress> address(g_unix_socket_address_new(socketPath.c_str()));
@@ -153,7 +156,7 @@ Claimed listen(int lockFd, const fs::path& socketPath, std::function<void()> onA
   }
   // The service shares the callback with the readings under way and drops its share with itself.
   g_signal_connect_data(service.get(), "incoming", G_CALLBACK(onIncoming),
-                        new Activate(std::make_shared<const std::function<void()>>(std::move(onActivate))),
+                        new Activate(std::make_shared<const std::function<void(const std::string&)>>(std::move(onActivate))),
                         [](gpointer callback, GClosure*) { delete static_cast<Activate*>(callback); },
                         GConnectFlags(0));
   g_socket_service_start(service.get());
@@ -162,7 +165,7 @@ Claimed listen(int lockFd, const fs::path& socketPath, std::function<void()> onA
 
 }  // namespace
 
-Claimed SingleInstance::claim(std::function<void()> onActivate) {
+Claimed SingleInstance::claim(std::function<void(const std::string&)> onActivate, const std::string& activationToken) {
   const auto folder = runtimeFolder();
   if (!folder.ok()) return Claimed::failure(folder.error());
   const auto lockPath = folder.value() / (std::string(kAppId) + ".lock");
@@ -173,7 +176,7 @@ Claimed SingleInstance::claim(std::function<void()> onActivate) {
   if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) return listen(lockFd, socketPath, std::move(onActivate));
 
   close(lockFd);
-  if (!handOver(socketPath)) return Claimed::failure("another Ombravel is running but does not answer");
+  if (!handOver(socketPath, activationToken)) return Claimed::failure("another Ombravel is running but does not answer");
   return Claimed(std::make_unique<HandedOver>());
 }
 

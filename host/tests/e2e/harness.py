@@ -37,6 +37,8 @@ def free_port():
 class ProgramTestCase(unittest.TestCase):
     """Each test gets its own home, data and runtime folders; every process it starts is ended."""
 
+    command_prefix = ()  # runs the program, and WebKitWebDriver, as another user when set
+
     def setUp(self):
         self.root = Path(tempfile.mkdtemp(prefix="ombravel-e2e-"))
         for name in ("home", "data", "config", "runtime"):
@@ -123,7 +125,7 @@ class WebDriverSession:
     def __init__(self, test: ProgramTestCase, binary=BINARY):
         self.port = free_port()
         self.driver = subprocess.Popen(
-            ["WebKitWebDriver", f"--port={self.port}"], env=test.env,
+            [*test.command_prefix, "WebKitWebDriver", f"--port={self.port}"], env=test.env,
             stdout=subprocess.DEVNULL,
         )
         test.processes.append(self.driver)

@@ -39,6 +39,7 @@ constexpr const char* kItemXml = R"xml(<node>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="ProvideXdgActivationToken"><arg name="token" type="s" direction="in"/></method>
     <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
     <signal name="NewTitle"/>
     <signal name="NewIcon"/>
@@ -134,6 +135,10 @@ void StatusNotifierItem::call(const char* method, GVariant* parameters, GDBusMet
     events_.activate(x, y);
   } else if (name == "ContextMenu") {
     events_.contextMenu();
+  } else if (name == "ProvideXdgActivationToken") {
+    const char* token = nullptr;
+    g_variant_get(parameters, "(&s)", &token);
+    events_.activationToken(token);
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }

@@ -30,6 +30,8 @@ struct LookChange {
 struct ItemEvents {
   std::function<void(int x, int y)> activate;
   std::function<void()> contextMenu;
+  /** The host's token for the window the next activation shows. */
+  std::function<void(const std::string& token)> activationToken;
   /** A watcher appeared (true) or vanished (false); false also when none exists at start. */
   std::function<void(bool present)> watcherChanged;
 };

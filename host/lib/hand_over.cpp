@@ -1,0 +1,35 @@
+#include "lib/hand_over.h"
+
+#include <algorithm>
+
+namespace ombravel {
+
+namespace {
+
+constexpr std::string_view kActivate = "activate";
+/** The whole message stays below kLongestHandOver, so the reader sees its end. */
+constexpr std::size_t kLongestToken = kLongestHandOver - kActivate.size() - 3;
+
+/** Tokens are printable ASCII without spaces: GNOME's, KDE's and wlroots' alike. */
+bool isToken(std::string_view token) {
+  return !token.empty() && token.size() <= kLongestToken &&
+         std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+}  // namespace
+
+std::string handOverMessage(std::string_view activationToken) {
+  if (!isToken(activationToken)) return std::string(kActivate) + "\n";
+  return std::string(kActivate) + " " + std::string(activationToken) + "\n";
+}
+
+std::optional<std::string> handOverToken(std::string_view message) {
+  if (!message.starts_with(kActivate) || !message.ends_with('\n')) return std::nullopt;
+  message.remove_prefix(kActivate.size());
+  message.remove_suffix(1);
+  if (message.empty()) return std::string();
+  if (!message.starts_with(' ') || !isToken(message.substr(1))) return std::nullopt;
+  return std::string(message.substr(1));
+}
+
+}  // namespace ombravel
