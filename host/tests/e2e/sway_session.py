@@ -8,6 +8,7 @@ session through its sockets. The X display the tests may have been started under
 from everything here, so this works under with-display.sh as well as without it.
 """
 
+import atexit
 import json
 import os
 import shutil
@@ -15,6 +16,7 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 import gi
@@ -57,6 +59,23 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 """
 
 
+_copies = None
+
+
+def nobodys_copies():
+    """The program and the helper window where nobody can run them: the checkout may lie in a
+    folder only root can enter (a clone under /root). Copied once for all tests of a run."""
+    global _copies
+    if _copies is None:
+        folder = Path(tempfile.mkdtemp(prefix="ombravel-wayland-"))
+        os.chmod(folder, 0o755)
+        atexit.register(shutil.rmtree, folder, True)
+        shutil.copy2(BINARY, folder / "ombravel")
+        shutil.copy2(WINDOW, folder / WINDOW.name)
+        _copies = (str(folder / "ombravel"), folder / WINDOW.name)
+    return _copies
+
+
 def missing_tools():
     return [tool for tool in NEEDED if shutil.which(tool) is None]
 
@@ -73,6 +92,8 @@ class SwayTestCase(ProgramTestCase):
         if missing:
             self.skipTest("not installed: " + ", ".join(missing) + " (scripts/setup.sh installs them)")
         self.command_prefix = RUN_AS
+        self.binary, self.window_script = nobodys_copies()
+        self.binaries.add(self.binary)
         runtime = self.root / "runtime"
         config = self.root / "config"
         (config / "waybar").mkdir(parents=True)
@@ -125,7 +146,7 @@ class SwayTestCase(ProgramTestCase):
 
     def start(self, *args, env=None):
         """The program as nobody, its standard error kept for the test."""
-        process = subprocess.Popen([*RUN_AS, BINARY, *args], env=dict(self.env, **(env or {})),
+        process = subprocess.Popen([*RUN_AS, self.binary, *args], env=dict(self.env, **(env or {})),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.processes.append(process)
         self.addCleanup(process.stderr.close)
@@ -217,7 +238,7 @@ class SwayTestCase(ProgramTestCase):
 
     def open_window(self, app_id):
         """Another program's window, which takes the focus; its process makes activation tokens on request."""
-        window = subprocess.Popen([*RUN_AS, sys.executable, str(WINDOW), app_id], env=self.env, text=True,
+        window = subprocess.Popen([*RUN_AS, sys.executable, str(self.window_script), app_id], env=self.env, text=True,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.processes.append(window)
         self.addCleanup(window.stdout.close)

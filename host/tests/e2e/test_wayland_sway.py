@@ -135,7 +135,7 @@ class SwayLockTest(SwayTestCase):
 class SwayActivityTest(SwayTestCase):
     def setUp(self):
         super().setUp()
-        self.driver = WebDriverSession(self)
+        self.driver = WebDriverSession(self, binary=self.binary)
         self.assertTrue(wait_until(lambda: any(view["app_id"] == APP_ID for view in self.views())))
 
     def sample(self):
