@@ -103,10 +103,28 @@ def main_window_views(camera, size):
 
     camera.click("nav button", "Timesheet")
     camera.quiet()
+    camera.page("const field = document.querySelector('input[type=search]'); field.value = 'page';"
+                "field.dispatchEvent(new Event('input', {bubbles: true})); return true;")
+    camera.quiet()
+    camera.shoot(f"{tag}-timesheet-search")
+    camera.click("button", "Clear")
+    camera.quiet()
     camera.page("document.querySelector('li.entry').dispatchEvent(new MouseEvent('dblclick', {bubbles: true}));"
                 "return true;")
     camera.quiet()
     camera.shoot(f"{tag}-entry-dialog")
+    camera.click("dialog button", "Cancel")
+
+    camera.click("nav button", "Clients")
+    camera.click("button", "Edit")
+    camera.quiet()
+    camera.shoot(f"{tag}-client-dialog")
+    camera.click("dialog button", "Cancel")
+
+    camera.click("nav button", "Projects")
+    camera.click("button", "New Project")
+    camera.quiet()
+    camera.shoot(f"{tag}-project-dialog")
     camera.click("dialog button", "Cancel")
 
     camera.click("nav button", "Invoices")
