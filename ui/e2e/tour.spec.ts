@@ -14,7 +14,7 @@ test('opens on a new library; Escape on the first page closes it for good', asyn
   await page.goto('/');
   await expect(heading(page)).toHaveText('Track from the system tray');
   await expect(counter(page)).toHaveText('01 / 06');
-  await expect(tour(page).getByText('Drag to look around')).toBeVisible();
+  await expect(tour(page).getByText('Drag the picture to look around')).toBeVisible();
   await expect(tour(page).getByRole('button', { name: 'Back' })).toBeHidden();
   await expect(tour(page).locator('kbd')).toHaveText(['Ctrl+Alt+Shift+T']);
   await expect(tour(page).getByRole('listitem')).toHaveText(['Ctrl+Alt+Shift+T start or stop']);
@@ -112,19 +112,24 @@ for (const size of [
   { width: 1080, height: 720 },
   { width: 900, height: 600 },
 ]) {
-  test(`at ${size.width}×${size.height} the page counter sits on the text card on every page, off the picture`, async ({ page }) => {
+  test(`at ${size.width}×${size.height} the page counter and the drag hint sit on the text card on every page, off the picture`, async ({
+    page,
+  }) => {
     await page.setViewportSize(size);
     await page.emulateMedia({ reducedMotion: 'reduce' });
     await page.goto('/');
     const card = tour(page).locator('.bottom');
+    const hint = tour(page).getByText('Drag the picture to look around');
     for (let number = 1; number <= 6; number++) {
       await tour(page).getByRole('button', { name: `Page ${number}` }).click();
       await expect(counter(page)).toHaveText(`0${number} / 06`);
-      const [inner, outer] = [(await counter(page).boundingBox())!, (await card.boundingBox())!];
-      expect(inner.x).toBeGreaterThanOrEqual(outer.x);
-      expect(inner.y).toBeGreaterThanOrEqual(outer.y);
-      expect(inner.x + inner.width).toBeLessThanOrEqual(outer.x + outer.width);
-      expect(inner.y + inner.height).toBeLessThanOrEqual(outer.y + outer.height);
+      const outer = (await card.boundingBox())!;
+      for (const inner of [(await counter(page).boundingBox())!, (await hint.boundingBox())!]) {
+        expect(inner.x).toBeGreaterThanOrEqual(outer.x);
+        expect(inner.y).toBeGreaterThanOrEqual(outer.y);
+        expect(inner.x + inner.width).toBeLessThanOrEqual(outer.x + outer.width);
+        expect(inner.y + inner.height).toBeLessThanOrEqual(outer.y + outer.height);
+      }
     }
   });
 }
