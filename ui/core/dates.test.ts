@@ -1,5 +1,16 @@
 import { describe, expect, it } from 'vitest';
-import { clockTimeOf, exampleTime, formatClockTime, formatDate, formatDateField, formatTime, parseClockTime, parseDateField } from './dates';
+import {
+  clockTimeOf,
+  exampleTime,
+  formatClockTime,
+  formatDate,
+  formatDateField,
+  formatTime,
+  parseClockTime,
+  parseDateField,
+  stepClockText,
+  tidyClockText,
+} from './dates';
 
 // "YYYY-MM-DDTHH:MM" without an offset is local time.
 const at = (dateTime: string) => new Date(dateTime).getTime();
@@ -111,6 +122,24 @@ describe('time fields', () => {
   it('read the locale\'s own words for before and after noon', () => {
     expect(parseClockTime('9:30 p. m.', 'es-ES')).toEqual({ hours: 21, minutes: 30 });
     expect(parseClockTime(formatClockTime({ hours: 21, minutes: 30 }, 'ko-KR'), 'ko-KR')).toEqual({ hours: 21, minutes: 30 });
+  });
+
+  it.each([
+    ['en-US', '9am', '9:00 AM'],
+    ['de-DE', '9.30 pm', '21:30'],
+    ['en-US', 'soon', 'soon'],
+  ])('in %s show %j as %s once the field is left', (locale, text, tidied) => {
+    expect(plain(tidyClockText(text, locale))).toBe(tidied);
+  });
+
+  it.each([
+    ['en-US', '9:00 AM', 15, '9:15 AM'],
+    ['en-US', '11:50 PM', 15, '12:05 AM'],
+    ['en-US', '12:05 AM', -15, '11:50 PM'],
+    ['de-DE', '2130', -15, '21:15'],
+    ['de-DE', 'bald', 15, 'bald'],
+  ])('in %s step %j by %i minutes to %s', (locale, text, minutes, stepped) => {
+    expect(plain(stepClockText(text, minutes, locale))).toBe(stepped);
   });
 
   it.each([

@@ -65,6 +65,15 @@ export function tidyClockText(text: string, locale = userLocale()): string {
   return clock === undefined ? text : formatClockTime(clock, locale);
 }
 
+/** The field's time moved by `minutes`, round the clock, in the field's form; text that is no time stays. */
+export function stepClockText(text: string, minutes: number, locale = userLocale()): string {
+  const clock = parseClockTime(text, locale);
+  if (clock === undefined) return text;
+  const minutesOfDay = 24 * 60;
+  const moved = (((clock.hours * 60 + clock.minutes + minutes) % minutesOfDay) + minutesOfDay) % minutesOfDay;
+  return formatClockTime({ hours: Math.floor(moved / 60), minutes: moved % 60 }, locale);
+}
+
 /** A time the error sentences of time fields give as the example, in the locale's form. */
 export function exampleTime(locale = userLocale()): string {
   return formatClockTime({ hours: 14, minutes: 30 }, locale);

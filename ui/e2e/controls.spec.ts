@@ -45,7 +45,7 @@ test.describe('in en-US', () => {
     expect(looks).toEqual({ appearance: 'none', font: notesFont, arrow: true });
   });
 
-  test('time fields show 12-hour times as the rows do, take them typed in several ways, and name a bad one', async ({ page }) => {
+  test('time fields show 12-hour times as the rows do, take them typed in several ways or stepped, and name a bad one', async ({ page }) => {
     const { store, entry } = withEntry();
     await openMain(page, store);
     await openEntryDialog(page, 'E1');
@@ -62,10 +62,12 @@ test.describe('in en-US', () => {
     await edit.getByLabel('Notes').focus();
     await expect(edit.getByLabel('Start')).toHaveValue(/^8:30\sAM$/u);
     await expect(edit.getByLabel('End')).toHaveValue(/^1:15\sPM$/u);
+    await edit.getByLabel('Start').press('ArrowDown');
+    await expect(edit.getByLabel('Start')).toHaveValue(/^8:15\sAM$/u);
     await expectAccessible(page, 'dialog');
     await edit.getByRole('button', { name: 'Save' }).click();
     await expect(edit).toBeHidden();
-    expect((await stored(page)).entries).toEqual([{ ...entry, start: entry.start - 0.5 * HOUR, end: entry.start + 4.25 * HOUR }]);
+    expect((await stored(page)).entries).toEqual([{ ...entry, start: entry.start - 0.75 * HOUR, end: entry.start + 4.25 * HOUR }]);
   });
 });
 

@@ -52,6 +52,15 @@ describe('an entry being edited', () => {
     expect(message().replace(/\s/gu, ' ')).toMatch(/^Enter the end as a time like .+\.$/);
   });
 
+  it('moves a time by a quarter of an hour with Arrow Up and Down', async () => {
+    await openDialog(withEntries(entry('web', '2026-03-09T09:00', '2026-03-09T10:30', { id: 'e' })), { entryId: 'e' });
+    await fireEvent.keyDown(field('Start'), { key: 'ArrowDown' });
+    expect(field('Start').value).toBe(formatTime(at('2026-03-09T08:45')));
+    await fireEvent.keyDown(field('End'), { key: 'ArrowUp' });
+    await fireEvent.keyDown(field('End'), { key: 'ArrowUp' });
+    expect(field('End').value).toBe(formatTime(at('2026-03-09T11:00')));
+  });
+
   it('whose project is gone asks for one', async () => {
     await openDialog(withEntries(entry('gone', '2026-03-09T09:00', '2026-03-09T10:30', { id: 'e' })), { entryId: 'e' });
     expect(message()).toBe('Choose a project.');
