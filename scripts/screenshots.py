@@ -1,7 +1,6 @@
 """Takes screenshots of every view of the real program with the sample library, in light and
 dark, at the window's default size and at its minimum. Run through scripts/screenshots.sh."""
 
-import base64
 import subprocess
 import sys
 import time
@@ -63,19 +62,14 @@ class Camera:
         if not found:
             raise AssertionError(f"nothing to click: {selector} {text!r}")
 
-    def key(self, key, **modifiers):
-        self.page("document.activeElement.dispatchEvent(new KeyboardEvent('keydown', "
-                  "{key: input[0], bubbles: true, ...input[1]})); return true;", key, modifiers)
-
     def quiet(self, seconds=0.6):
         """Lets the page finish what a click started (a fetch, a transition) before the picture."""
         self.page("await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))); return true;")
         time.sleep(seconds)
 
     def shoot(self, name):
-        png = self.driver._request("GET", f"/session/{self.driver.session}/screenshot")
         path = self.out / f"{name}-{self.theme}.png"
-        path.write_bytes(base64.b64decode(png))
+        path.write_bytes(self.driver.screenshot())
         print(path)
 
     def resize(self, width, height):
