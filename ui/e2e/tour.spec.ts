@@ -14,7 +14,7 @@ test('opens on a new library; Escape on the first page closes it for good', asyn
   await page.goto('/');
   await expect(heading(page)).toHaveText('Track from the system tray');
   await expect(counter(page)).toHaveText('01 / 06');
-  await expect(tour(page).getByText('Drag the picture to look around')).toBeVisible();
+  await expect(tour(page).getByText('Drag to look around')).toBeVisible();
   await expect(tour(page).getByRole('button', { name: 'Back' })).toBeHidden();
   await expect(tour(page).locator('kbd')).toHaveText(['Ctrl+Alt+Shift+T']);
   await expect(tour(page).getByRole('listitem')).toHaveText(['Ctrl+Alt+Shift+T start or stop']);
@@ -119,7 +119,7 @@ for (const size of [
     await page.emulateMedia({ reducedMotion: 'reduce' });
     await page.goto('/');
     const card = tour(page).locator('.bottom');
-    const hint = tour(page).getByText('Drag the picture to look around');
+    const hint = tour(page).getByText('Drag to look around');
     for (let number = 1; number <= 6; number++) {
       await tour(page).getByRole('button', { name: `Page ${number}` }).click();
       await expect(counter(page)).toHaveText(`0${number} / 06`);
