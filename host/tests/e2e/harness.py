@@ -1,5 +1,6 @@
 """Runs the real program with private folders and drives it through WebKitWebDriver."""
 
+import base64
 import datetime
 import json
 import os
@@ -170,6 +171,10 @@ class WebDriverSession:
                 if time.monotonic() > deadline:
                     raise
                 time.sleep(0.2)
+
+    def screenshot(self):
+        """The current window's page as PNG bytes, as the web engine draws it."""
+        return base64.b64decode(self._request("GET", f"/session/{self.session}/screenshot"))
 
     def run_async(self, body, *args):
         """Runs an async function body in the current page; `call(command, args)` reaches the host."""

@@ -1,9 +1,9 @@
 // The welcome tour's picture: one scene of the program at work, drawn on a canvas in
-// scene units (see camera.ts). A menu bar with the running clock and the timer's card,
-// the week's hours, the clients with their rates, and time blocks flying from the
-// clients into an invoice that fills with lines, tax and total and is stamped as a PDF.
-// A small mascot watches the keys. `time` (milliseconds) moves everything; the same
-// time always gives the same picture.
+// scene units (see camera.ts). The desktop's top panel with the running timer in its
+// tray, the timer's card, the week's hours, the clients with their rates, and time blocks
+// flying from the clients into an invoice that fills with lines, tax and total and is
+// stamped as a PDF. A small mascot watches the keys. `time` (milliseconds) moves
+// everything; the same time always gives the same picture.
 
 import { cameraScale, scene, type Camera } from './camera';
 
@@ -49,7 +49,7 @@ const clockStart = 2832;
 const invoiceLines = [
   { client: 0, label: 'Website Redesign · 6.5 h', amount: '$780.00' },
   { client: 0, label: 'Brand Guidelines · 1.8 h', amount: '$216.00' },
-  { client: 0, label: 'Website Redesign · 2.7 h', amount: '$324.00' },
+  { client: 0, label: 'Landing Page · 2.7 h', amount: '$324.00' },
   { client: 0, label: 'Stock photography licence', amount: '$120.00' },
 ];
 
@@ -101,19 +101,33 @@ function drawDots(context: CanvasRenderingContext2D, palette: Palette) {
   }
 }
 
-function drawMenuBar(context: CanvasRenderingContext2D, time: number, palette: Palette) {
+/** The desktop's top panel: workspaces at the left, the clock in the middle, the tray with the running timer at the right. */
+function drawTopPanel(context: CanvasRenderingContext2D, time: number, palette: Palette) {
   box(context, 0, 0, scene.width, 44, 0, palette.card);
   context.fillStyle = palette.stroke;
   context.fillRect(0, 44, scene.width, 1);
-  text(context, 'Ombravel', 28, 28, font(700, 15), palette.ink);
-  text(context, 'File   Edit   View   Window', 120, 28, font(400, 14), palette.ink2);
-  // The tray icon with the running time beside it.
+  box(context, 28, 17, 30, 10, 5, palette.ink);
+  box(context, 66, 17, 10, 10, 5, palette.ink3);
+  box(context, 84, 17, 10, 10, 5, palette.ink3);
+  text(context, 'Tue 9:41', scene.width / 2, 28, font(600, 14), palette.ink, 'center');
   context.beginPath();
   context.arc(1186, 22, 8, 0, Math.PI * 2);
   context.fillStyle = palette.accent;
   context.fill();
   text(context, clock(clockStart + time / 1000), 1202, 28, font(600, 15), palette.ink);
-  text(context, 'Tue 9:41', 1560, 28, font(400, 14), palette.ink2, 'right');
+  // The panel's status icons: network, sound, battery.
+  context.fillStyle = palette.ink2;
+  for (const [index, height] of [6, 10, 14].entries()) context.fillRect(1468 + index * 6, 30 - height, 4, height);
+  context.beginPath();
+  context.moveTo(1500, 19);
+  context.lineTo(1506, 19);
+  context.lineTo(1512, 14);
+  context.lineTo(1512, 30);
+  context.lineTo(1506, 25);
+  context.lineTo(1500, 25);
+  context.fill();
+  box(context, 1528, 15, 24, 14, 3, undefined, palette.ink2);
+  box(context, 1531, 18, 14, 8, 1.5, palette.ink2);
 }
 
 function drawNowTracking(context: CanvasRenderingContext2D, time: number, palette: Palette) {
@@ -334,7 +348,7 @@ export function drawScene(context: CanvasRenderingContext2D, view: View, camera:
   drawKeys(context, time, palette);
   drawMascot(context, time, palette);
   drawInvoice(context, moment);
-  drawMenuBar(context, time, palette);
+  drawTopPanel(context, time, palette);
   drawNowTracking(context, time, palette);
   drawFlyingBlocks(context, moment);
   context.restore();
