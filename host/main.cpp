@@ -89,7 +89,9 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   platform::returnLargeBlocksToTheSystem();
 
   // "ombravel timer …" talks to the running program and never opens a window.
-  if (argc > 1 && std::strcmp(argv[1], "timer") == 0) return api::runTimerCommand({argv + 2, argv + argc});
+  if (argc > 1 && std::strcmp(argv[1], "timer") == 0) {
+    return api::runTimerCommand({argv + 2, argv + argc}, platform::SingleInstance::toggleTimer);
+  }
 
   const Options options = readOptions(argc, argv);
   if (!gtk_init_check(&argc, &argv)) return startupFailed("cannot open the display");
@@ -99,8 +101,10 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   platform::GtkShell* shell = nullptr;
   std::unique_ptr<platform::SingleInstance> instance;
   if (!options.automation) {
-    auto claimed = platform::SingleInstance::claim([&shell] {
-      if (shell) shell->showMainWindow();
+    auto claimed = platform::SingleInstance::claim([&shell](platform::SingleInstance::Request request) {
+      if (!shell) return;
+      if (request == platform::SingleInstance::Request::Activate) shell->showMainWindow();
+      if (request == platform::SingleInstance::Request::ToggleTimer) shell->emit("shortcut-pressed", nullptr, "main");
     });
     if (!claimed.ok()) return startupFailed(claimed.error());
     if (claimed.value()->role() == platform::SingleInstance::Role::HandedOver) return 0;

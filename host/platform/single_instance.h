@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "lib/result.h"
 
@@ -11,17 +12,27 @@ namespace ombravel::platform {
  * One running program per user. The first launch holds a lock and listens; a later
  * launch tells it to come forward and then ends. Claimed and released on the main thread.
  */
+inline constexpr std::string_view kNotRunning = "Ombravel isn't running.";
+
 class SingleInstance {
  public:
   enum class Role { First, HandedOver };
+  /** What a later launch asks of the first: come forward, or start or stop the timer as the shortcut does. */
+  enum class Request { Activate, ToggleTimer };
 
   virtual ~SingleInstance() = default;
 
   /**
-   * Claims the instance. For the first launch, onActivate runs on the main loop each time
+   * Claims the instance. For the first launch, onRequest runs on the main loop each time
    * a later launch hands over; a later launch gets Role::HandedOver and should exit 0.
    */
-  static Result<std::unique_ptr<SingleInstance>> claim(std::function<void()> onActivate);
+  static Result<std::unique_ptr<SingleInstance>> claim(std::function<void(Request)> onRequest);
+
+  /**
+   * "ombravel timer toggle": asks the running program to start or stop its timer, without
+   * claiming anything. Fails with kNotRunning when no program runs. Any thread.
+   */
+  static Status toggleTimer();
 
   virtual Role role() const = 0;
 };
