@@ -18,6 +18,7 @@
 #include "build_settings.h"
 #include "lib/app_state.h"
 #include "lib/host_commands.h"
+#include "lib/keyboard_shortcut_commands.h"
 #include "lib/quit.h"
 #include "lib/store_file.h"
 #include "lib/tray_refresh.h"
@@ -26,6 +27,7 @@
 #include "platform/data_folder.h"
 #include "platform/activity_sampler.h"
 #include "platform/global_shortcut.h"
+#include "platform/gnome_keybindings.h"
 #include "platform/linux/desktop_commands.h"
 #include "platform/linux/dialogs.h"
 #include "platform/linux/system_fonts.h"
@@ -155,6 +157,10 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   activity::registerActivityCommands(router, activityLog, *sampler);
   registerNotificationCommands(router, *notifications);
   platform::registerDesktopCommands(router, *shortcut);
+  const auto gnomeKeybindings = platform::GnomeKeybindings::create();
+  const auto program = platform::programPath();
+  registerKeyboardShortcutCommands(router, keyboardSettingsDesktop(g_getenv("XDG_CURRENT_DESKTOP"), g_getenv("SWAYSOCK")),
+                                   gnomeKeybindings.get(), program.ok() ? program.value().string() : "ombravel");
   registerUpdateCommands(router, updater, worker, quit, relaunch);
   windows.createWindows();
   shell = &windows;
