@@ -12,7 +12,7 @@ import unittest
 
 from gi.repository import Gio, GLib
 
-from harness import wait_until
+from harness import WebDriverSession, wait_until
 from wayland_session import MENU_ITEMS, WaylandTestCase, drawn_page, kwin_binary
 
 
@@ -75,6 +75,28 @@ class KWinSessionTest(KWinTestCase):
     def test_the_timer_toggle_command_reaches_the_running_program(self):
         self.check_toggle_without_a_program()
         self.check_timer_toggle()
+
+    def test_the_portal_binds_the_shortcut_once_and_says_where_to_choose_its_key(self):
+        monitor = self.spawn("monitor", ["dbus-monitor", "--address", self.session_bus_address,
+                                         "type='method_call',interface='org.freedesktop.portal.GlobalShortcuts'"])
+        self.assertTrue(wait_until(lambda: "NameAcquired" in (self.root / "logs" / "monitor.log").read_text(), timeout=5))
+        driver = WebDriverSession(self)
+        for handle in driver.handles():
+            driver.switch_to(handle)
+            if driver.run_async("return window.__ombravel.label;") == "main":
+                break
+        # KDE's portal binds the shortcut without a key and answers with none: the user picks it in System Settings.
+        note = {"thrown": "Choose a key for Ombravel's \"Start or stop the timer\" in System Settings, Shortcuts."}
+        self.assertEqual(wait_until(lambda: (lambda answer: answer if answer == note else None)(
+            driver.run_async("return await call('shortcut_enable');")), timeout=20), note)
+        self.assertEqual(driver.run_async("return await call('shortcut_enable');"), note, "enabling twice binds nothing more")
+
+        def calls():
+            log = (self.root / "logs" / "monitor.log").read_text()
+            return [line.rsplit("member=", 1)[1] for line in log.splitlines() if line.startswith("method call")]
+        self.assertEqual(wait_until(lambda: calls() if len(calls()) >= 4 else None, timeout=5),
+                         ["CreateSession", "ListShortcuts", "BindShortcuts", "ListShortcuts"])
+        self.assertTrue(monitor.poll() is None)
 
     def test_notifications(self):
         self.skipTest("KDE's notification server is part of plasmashell, which these tests keep out")
