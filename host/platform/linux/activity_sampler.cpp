@@ -2,7 +2,7 @@
 // the program in front from _NET_ACTIVE_WINDOW → _NET_WM_PID (or the X Resource extension's
 // client id) → /proc/<pid>/exe, with the window's class for interpreters. On Wayland: idle
 // time from GNOME's IdleMonitor or the freedesktop ScreenSaver over the session bus; the
-// program in front is not shared with other programs there.
+// program in front where the desktop reports it (front_program.h).
 //
 // On both, a locked screen counts as being away since the moment it was locked: lock and
 // unlock arrive as signals (logind's LockedHint, the ScreenSaver's ActiveChanged).
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "activity/app_name.h"
+#include "platform/linux/front_program.h"
 #include "platform/linux/gobject_ptr.h"
 
 namespace ombravel::platform {
@@ -239,10 +240,11 @@ class WaylandSampler final : public ActivitySampler {
     GError* error = nullptr;
     bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     g_clear_error(&error);
+    front_ = FrontProgram::create(bus_.get());
   }
 
-  ActivitySample sample() override { return {idleMs(), std::nullopt}; }
-  ActivitySupport support() override { return {idleMs().has_value(), false}; }
+  ActivitySample sample() override { return {idleMs(), front_ ? front_->current() : std::nullopt}; }
+  ActivitySupport support() override { return {idleMs().has_value(), front_ && front_->available()}; }
 
  private:
   /** GNOME answers in milliseconds; the freedesktop ScreenSaver in seconds. */
@@ -278,6 +280,7 @@ class WaylandSampler final : public ActivitySampler {
   }
 
   GObjectRef<GDBusConnection> bus_;
+  std::unique_ptr<FrontProgram> front_;  // after the bus it reports on, so it goes first
 };
 
 }  // namespace

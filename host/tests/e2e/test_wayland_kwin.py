@@ -12,7 +12,7 @@ import unittest
 
 from gi.repository import Gio, GLib
 
-from harness import WebDriverSession, wait_until
+from harness import wait_until
 from wayland_session import MENU_ITEMS, WaylandTestCase, drawn_page, kwin_binary
 
 
@@ -80,11 +80,7 @@ class KWinSessionTest(KWinTestCase):
         monitor = self.spawn("monitor", ["dbus-monitor", "--address", self.session_bus_address,
                                          "type='method_call',interface='org.freedesktop.portal.GlobalShortcuts'"])
         self.assertTrue(wait_until(lambda: "NameAcquired" in (self.root / "logs" / "monitor.log").read_text(), timeout=5))
-        driver = WebDriverSession(self)
-        for handle in driver.handles():
-            driver.switch_to(handle)
-            if driver.run_async("return window.__ombravel.label;") == "main":
-                break
+        driver = self.main_window_session()
         # KDE's portal binds the shortcut without a key and answers with none: the user picks it in System Settings.
         note = {"thrown": "Choose a key for Ombravel's \"Start or stop the timer\" in System Settings, Shortcuts."}
         self.assertEqual(wait_until(lambda: (lambda answer: answer if answer == note else None)(
@@ -97,6 +93,25 @@ class KWinSessionTest(KWinTestCase):
         self.assertEqual(wait_until(lambda: calls() if len(calls()) >= 4 else None, timeout=5),
                          ["CreateSession", "ListShortcuts", "BindShortcuts", "ListShortcuts"])
         self.assertTrue(monitor.poll() is None)
+
+    def test_the_program_in_front_comes_from_a_kwin_script(self):
+        driver = self.main_window_session()
+        self.show_probe_window()
+        # Python runs the probe: its window's class (the Wayland app id) names it, as on X11.
+        sample = wait_until(lambda: (lambda sample: sample if sample["app"] == "org.example.Probe" else None)(
+            driver.run_async("return await call('activity_sample');")), timeout=20)
+        self.assertIsNotNone(sample, driver.run_async("return await call('activity_sample');"))
+        self.assertEqual(driver.run_async("return await call('activity_support');")["app"], True)
+
+        # Only KWin's reports count.
+        reporter = next(name for name in self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                   "ListNames", None, "(as)")[0]
+                        if name.startswith(":") and self.pid_of(name) in self.program_pids())
+        with self.assertRaises(GLib.Error) as refused:
+            self.call(reporter, "/com/tolvanderik/ombravel/FrontProgram", "com.tolvanderik.ombravel.FrontProgram",
+                      "Report", GLib.Variant("(is)", (os.getpid(), "Forged")))
+        self.assertIn("Only KWin reports the program in front.", str(refused.exception))
+        self.assertEqual(driver.run_async("return await call('activity_sample');")["app"], "org.example.Probe")
 
     def test_notifications(self):
         self.skipTest("KDE's notification server is part of plasmashell, which these tests keep out")

@@ -22,7 +22,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from harness import BINARY, ProgramTestCase, wait_until  # noqa: E402
+from harness import BINARY, ProgramTestCase, WebDriverSession, wait_until  # noqa: E402
 
 SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -39,6 +39,19 @@ SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus
 """
 
 MENU_ITEMS = ["Show Timer", "Open Ombravel", "Quit Ombravel"]
+
+# A window of another program, to be in front: a GTK window with its own application id.
+PROBE_WINDOW = """
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import GLib, Gtk
+GLib.set_prgname("org.example.Probe")
+window = Gtk.Window(title="Probe")
+window.set_default_size(400, 300)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+"""
 
 
 def finished_entry_store(now_ms):
@@ -230,6 +243,21 @@ class WaylandTestCase(ProgramTestCase):
             if properties.get("visible", True) and properties.get("label"):
                 labels.append(properties["label"].replace("_", ""))
         return labels
+
+    def main_window_session(self):
+        """The program driven through WebKitWebDriver, switched to its main window."""
+        driver = WebDriverSession(self)
+        for handle in driver.handles():
+            driver.switch_to(handle)
+            if driver.run_async("return window.__ombravel.label;") == "main":
+                break
+        return driver
+
+    def program_pids(self):
+        return self._programs_of_this_test()
+
+    def show_probe_window(self):
+        self.spawn("probe", ["/usr/bin/python3", "-c", PROBE_WINDOW], GDK_BACKEND="wayland")
 
     def write_store(self, document):
         self.data_dir.mkdir(mode=0o700, parents=True, exist_ok=True)

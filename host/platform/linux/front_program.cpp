@@ -1,0 +1,172 @@
+#include "platform/linux/front_program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+#include "activity/app_name.h"
+#include "lib/app_info.h"
+#include "platform/linux/gobject_ptr.h"
+
+namespace ombravel::platform {
+
+namespace {
+
+constexpr const char* kReportPath = "/com/tolvanderik/ombravel/FrontProgram";
+constexpr const char* kReportInterface = "com.tolvanderik.ombravel.FrontProgram";
+constexpr const char* kReportXml =
+    "<node><interface name='com.tolvanderik.ombravel.FrontProgram'>"
+    "<method name='Report'><arg type='i' direction='in'/><arg type='s' direction='in'/></method>"
+    "</interface></node>";
+constexpr const char* kScriptName = "ombravel-front-program";
+
+/** The program file of a process, as /proc shows it; none when the process is gone or not ours to read. */
+std::optional<std::string> programOf(gint32 pid) {
+  if (pid <= 0) return std::nullopt;
+  char target[4096];
+  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+  if (length <= 0) return std::nullopt;
+  return std::string(target, static_cast<std::size_t>(length));
+}
+
+/**
+ * The script KWin runs: at once and whenever another window becomes active it calls Report
+ * on this program's own connection with the window's process and class (0 and "" for none).
+ */
+std::string kwinScript(const std::string& uniqueName) {
+  const std::string call = "callDBus('" + uniqueName + "', '" + kReportPath + "', '" + kReportInterface + "', 'Report', ";
+  return "function report(window) {\n"
+         "  if (!window) { " + call + "0, ''); return; }\n"
+         "  " + call + "window.pid, String(window.resourceClass));\n"
+         "}\n"
+         "workspace.clientActivated.connect(report);\n"
+         "report(workspace.activeClient);\n";
+}
+
+class KWinFrontProgram final : public FrontProgram {
+ public:
+  explicit KWinFrontProgram(GDBusConnection* bus) : bus_(bus) {
+    GError* error = nullptr;
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kReportXml, &error);
+    g_clear_error(&error);
+    static const GDBusInterfaceVTable vtable{onCall, nullptr, nullptr, {}};
+    registration_ = g_dbus_connection_register_object(bus_, kReportPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
+    g_dbus_node_info_unref(node);
+    loadScript();
+  }
+
+  ~KWinFrontProgram() override {
+    // The script would outlive the program inside KWin otherwise, calling a name nobody owns.
+    callKWin("unloadScript", g_variant_new("(s)", kScriptName), "(b)");
+    if (registration_) g_dbus_connection_unregister_object(bus_, registration_);
+    if (!scriptFile_.empty()) std::filesystem::remove(scriptFile_);
+  }
+
+  bool available() override {
+    std::lock_guard lock(mutex_);
+    return reported_;
+  }
+
+  std::optional<std::string> current() override {
+    std::lock_guard lock(mutex_);
+    return front_;
+  }
+
+ private:
+  void loadScript() {
+    const char* runtime = g_get_user_runtime_dir();
+    scriptFile_ = std::filesystem::path(runtime) / (std::string(kAppId) + "-front-program.js");
+    std::ofstream(scriptFile_) << kwinScript(g_dbus_connection_get_unique_name(bus_));
+    // A script left by an earlier run (one that crashed) holds the name: make room first.
+    callKWin("unloadScript", g_variant_new("(s)", kScriptName), "(b)");
+    const GVariantRef loaded(callKWin("loadScript", g_variant_new("(ss)", scriptFile_.c_str(), kScriptName), "(i)"));
+    if (!loaded) return;
+    gint32 id = -1;
+    g_variant_get(loaded.get(), "(i)", &id);
+    if (id < 0) return;
+    const std::string script = "/" + std::to_string(id);  // KWin 5.27 names the loaded script by its number
+    GError* error = nullptr;
+    GVariantRef(g_dbus_connection_call_sync(bus_, "org.kde.KWin", script.c_str(), "org.kde.kwin.Script", "run", nullptr,
+                                            nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error));
+    g_clear_error(&error);
+  }
+
+  GVariant* callKWin(const char* method, GVariant* parameters, const char* replyType) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus_, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", method,
+                                                  parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                  2000, nullptr, &error);
+    g_clear_error(&error);
+    return reply;
+  }
+
+  /** Only KWin's own reports count: any program on the session bus could call. */
+  bool fromKWin(const char* sender) {
+    GError* error = nullptr;
+    const GVariantRef owner(g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                        "org.freedesktop.DBus", "GetNameOwner",
+                                                        g_variant_new("(s)", "org.kde.KWin"), G_VARIANT_TYPE("(s)"),
+                                                        G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error));
+    g_clear_error(&error);
+    const char* name = nullptr;
+    if (owner) g_variant_get(owner.get(), "(&s)", &name);
+    return name && sender && std::string(name) == sender;
+  }
+
+  static void onCall(GDBusConnection*, const char* sender, const char*, const char*, const char*, GVariant* parameters,
+                     GDBusMethodInvocation* invocation, gpointer data) {
+    auto* self = static_cast<KWinFrontProgram*>(data);
+    if (!self->fromKWin(sender)) {
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.AccessDenied",
+                                                 "Only KWin reports the program in front.");
+      return;
+    }
+    gint32 pid = 0;
+    const char* windowClass = nullptr;
+    g_variant_get(parameters, "(i&s)", &pid, &windowClass);
+    const auto program = programOf(pid);
+    const auto name = pid > 0 ? activity::appName(program, windowClass[0] ? std::optional<std::string_view>(windowClass)
+                                                                          : std::nullopt)
+                              : std::nullopt;
+    {
+      std::lock_guard lock(self->mutex_);
+      self->reported_ = true;
+      self->front_ = name;
+    }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  }
+
+  GDBusConnection* bus_;
+  guint registration_ = 0;
+  std::filesystem::path scriptFile_;
+  std::mutex mutex_;
+  bool reported_ = false;
+  std::optional<std::string> front_;
+};
+
+bool kwinRuns(GDBusConnection* bus) {
+  GError* error = nullptr;
+  const GVariantRef owner(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "NameHasOwner",
+                                                      g_variant_new("(s)", "org.kde.KWin"), G_VARIANT_TYPE("(b)"),
+                                                      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error));
+  g_clear_error(&error);
+  gboolean has = FALSE;
+  if (owner) g_variant_get(owner.get(), "(b)", &has);
+  return has;
+}
+
+}  // namespace
+
+std::unique_ptr<FrontProgram> FrontProgram::create(GDBusConnection* bus) {
+  if (!bus) return nullptr;
+  if (kwinRuns(bus)) return std::make_unique<KWinFrontProgram>(bus);
+  return nullptr;
+}
+
+}  // namespace ombravel::platform
