@@ -104,6 +104,8 @@ export interface ActivitySample {
 export interface ActivitySupport {
   idle: boolean;
   app: boolean;
+  /** While `app` is false: what the user can do about it (GNOME: switch on the Shell extension). */
+  appNote?: string;
 }
 
 /** A stretch of activity in one application; `app` absent when it had no name. */

@@ -18,6 +18,8 @@ interface FakeOptions {
   notifications?: boolean;
   /** The desktop whose keyboard settings can run the timer shortcut. */
   keyboard?: 'gnome' | 'sway';
+  /** What the host says it can tell about activity. */
+  activitySupport?: { idle: boolean; app: boolean; appNote?: string };
 }
 
 const dialog = (page: Page) => page.getByRole('dialog', { name: 'Settings' });
@@ -56,7 +58,7 @@ async function openInProgram(page: Page, options: FakeOptions = {}): Promise<voi
       drawn: () => null,
       show_main: () => null,
       api_info: () => ({ enabled: false, port: 47821, token: '', listening: false, error: null }),
-      activity_support: () => ({ idle: true, app: false }),
+      activity_support: () => options.activitySupport ?? { idle: true, app: false },
       activity_sample: () => ({ idleMs: 0, app: null }),
       activity_append: () => null,
       activity_read: () => [],
@@ -175,6 +177,22 @@ test('a desktop without keyboard settings to fill gets no offer', async ({ page 
   await expect(dialog(page).getByRole('switch', { name: 'Timer shortcut' })).toBeVisible();
   expect((await calls(page, 'keyboard_shortcut_offer')).length).toBe(1);
   await expect(dialog(page).getByText(/add this line|Add to GNOME/)).toHaveCount(0);
+});
+
+test('the Tracking tab says why project suggestions are off, in the host’s words where it has them', async ({ page }) => {
+  await openInProgram(page);
+  await page.keyboard.press('Control+,');
+  await dialog(page).getByRole('tab', { name: 'Tracking' }).click();
+  await expect(dialog(page).getByText("which this desktop (Wayland) doesn't share with apps")).toBeVisible();
+
+  const gnome = 'Project suggestions on GNOME need Ombravel\'s GNOME Shell extension: switch on "Ombravel" in the Extensions app, then open Ombravel again.';
+  await page.close();
+  const second = await page.context().newPage();
+  await openInProgram(second, { activitySupport: { idle: true, app: false, appNote: gnome } });
+  await second.keyboard.press('Control+,');
+  await dialog(second).getByRole('tab', { name: 'Tracking' }).click();
+  await expect(dialog(second).getByText(gnome)).toBeVisible();
+  await expect(dialog(second).getByText("doesn't share with apps")).toHaveCount(0);
 });
 
 test('a press of the shortcut runs the timer’s shortcut action', async ({ page }) => {

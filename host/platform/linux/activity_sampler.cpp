@@ -173,7 +173,7 @@ class X11Sampler final : public ActivitySampler {
     return sample;
   }
 
-  ActivitySupport support() override { return {idleMs().has_value(), true}; }
+  ActivitySupport support() override { return {idleMs().has_value(), true, std::nullopt}; }
 
  private:
   std::optional<std::uint64_t> idleMs() {
@@ -244,7 +244,10 @@ class WaylandSampler final : public ActivitySampler {
   }
 
   ActivitySample sample() override { return {idleMs(), front_ ? front_->current() : std::nullopt}; }
-  ActivitySupport support() override { return {idleMs().has_value(), front_ && front_->available()}; }
+  ActivitySupport support() override {
+    const bool app = front_ && front_->available();
+    return {idleMs().has_value(), app, front_ && !app ? front_->note() : std::nullopt};
+  }
 
  private:
   /** GNOME answers in milliseconds; the freedesktop ScreenSaver in seconds. */

@@ -34,6 +34,11 @@ std::optional<std::string> programOf(gint32 pid) {
   return std::string(target, static_cast<std::size_t>(length));
 }
 
+std::optional<std::string> nameFrom(gint32 pid, const char* windowClass) {
+  if (pid <= 0) return std::nullopt;
+  return activity::appName(programOf(pid), windowClass[0] ? std::optional<std::string_view>(windowClass) : std::nullopt);
+}
+
 /**
  * The script KWin runs: at once and whenever another window becomes active it calls Report
  * on this program's own connection with the window's process and class (0 and "" for none).
@@ -76,6 +81,8 @@ class KWinFrontProgram final : public FrontProgram {
     std::lock_guard lock(mutex_);
     return front_;
   }
+
+  std::optional<std::string> note() override { return std::nullopt; }
 
  private:
   void loadScript() {
@@ -129,10 +136,7 @@ class KWinFrontProgram final : public FrontProgram {
     gint32 pid = 0;
     const char* windowClass = nullptr;
     g_variant_get(parameters, "(i&s)", &pid, &windowClass);
-    const auto program = programOf(pid);
-    const auto name = pid > 0 ? activity::appName(program, windowClass[0] ? std::optional<std::string_view>(windowClass)
-                                                                          : std::nullopt)
-                              : std::nullopt;
+    const auto name = nameFrom(pid, windowClass);
     {
       std::lock_guard lock(self->mutex_);
       self->reported_ = true;
@@ -149,12 +153,46 @@ class KWinFrontProgram final : public FrontProgram {
   std::optional<std::string> front_;
 };
 
-bool kwinRuns(GDBusConnection* bus) {
+/** Asks Ombravel's GNOME Shell extension at each sample; it answers once the user has switched it on. */
+class GnomeFrontProgram final : public FrontProgram {
+ public:
+  explicit GnomeFrontProgram(GDBusConnection* bus) : bus_(bus) {}
+
+  bool available() override { return ask().has_value(); }
+
+  std::optional<std::string> current() override {
+    const auto answer = ask();
+    return answer ? nameFrom(answer->first, answer->second.c_str()) : std::nullopt;
+  }
+
+  std::optional<std::string> note() override {
+    return "Project suggestions on GNOME need Ombravel's GNOME Shell extension: switch on \"Ombravel\" in the "
+           "Extensions app, then open Ombravel again.";
+  }
+
+ private:
+  std::optional<std::pair<gint32, std::string>> ask() {
+    GError* error = nullptr;
+    const GVariantRef reply(g_dbus_connection_call_sync(bus_, "org.gnome.Shell", kReportPath, kReportInterface, "Get",
+                                                        nullptr, G_VARIANT_TYPE("(is)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                        500, nullptr, &error));
+    g_clear_error(&error);
+    if (!reply) return std::nullopt;
+    gint32 pid = 0;
+    const char* windowClass = nullptr;
+    g_variant_get(reply.get(), "(i&s)", &pid, &windowClass);
+    return std::make_pair(pid, std::string(windowClass));
+  }
+
+  GDBusConnection* bus_;
+};
+
+bool nameHasOwner(GDBusConnection* bus, const char* name) {
   GError* error = nullptr;
   const GVariantRef owner(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "NameHasOwner",
-                                                      g_variant_new("(s)", "org.kde.KWin"), G_VARIANT_TYPE("(b)"),
-                                                      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error));
+                                                      "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
+                                                      G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
+                                                      &error));
   g_clear_error(&error);
   gboolean has = FALSE;
   if (owner) g_variant_get(owner.get(), "(b)", &has);
@@ -165,7 +203,8 @@ bool kwinRuns(GDBusConnection* bus) {
 
 std::unique_ptr<FrontProgram> FrontProgram::create(GDBusConnection* bus) {
   if (!bus) return nullptr;
-  if (kwinRuns(bus)) return std::make_unique<KWinFrontProgram>(bus);
+  if (nameHasOwner(bus, "org.kde.KWin")) return std::make_unique<KWinFrontProgram>(bus);
+  if (nameHasOwner(bus, "org.gnome.Shell")) return std::make_unique<GnomeFrontProgram>(bus);
   return nullptr;
 }
 

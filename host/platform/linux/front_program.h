@@ -24,6 +24,8 @@ class FrontProgram {
   virtual bool available() = 0;
   /** The program in front, named as on X11; none when nothing is in front or it cannot be named. */
   virtual std::optional<std::string> current() = 0;
+  /** While not available: what the user can do about it, as the sentence to show; none when nothing helps. */
+  virtual std::optional<std::string> note() = 0;
 };
 
 }  // namespace ombravel::platform
