@@ -26,7 +26,7 @@ packages=(
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils at-spi2-core gir1.2-atspi-2.0
   # real Wayland compositors for the real program: KDE's KWin with its portal, GNOME Shell with the
   # AppIndicator extension for the tray, its portal, its notification service (gjs) and keyboard settings
-  kwin-wayland kded5 qtwayland5 xdg-desktop-portal-kde gnome-shell gnome-shell-extension-appindicator
+  kwin-wayland qtwayland5 xdg-desktop-portal-kde gnome-shell gnome-shell-extension-appindicator
   xdg-desktop-portal-gnome gnome-settings-daemon-common gjs libglib2.0-bin
   # the Debian package and its checks; ext4 images for the store's power-cut test
   dpkg-dev lintian desktop-file-utils appstream e2fsprogs

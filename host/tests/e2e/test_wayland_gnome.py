@@ -121,6 +121,23 @@ class GnomeShellTest(GnomeShellTestCase):
         self.remote_call("NotifyPointerMotionRelative", GLib.Variant("(dd)", (5.0, 5.0)))
         self.assertTrue(wait_until(lambda: sample() < before, timeout=5), "input did not reset idle time")
 
+    def test_a_locked_screen_counts_as_away_even_when_the_mouse_is_bumped(self):
+        driver = self.main_window_session()
+        sample = lambda: driver.run_async("return await call('activity_sample');")["idleMs"]  # noqa: E731
+        shell_idle = lambda: self.call("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",  # noqa: E731
+                                       "org.gnome.Mutter.IdleMonitor", "GetIdletime", None, "(t)")[0]
+        try:
+            self.call("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "Lock")
+        except GLib.Error as refused:
+            self.skipTest(f"GNOME Shell offers no screen shield in this headless session: {refused.message}")
+        self.assertTrue(wait_until(lambda: self.call("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver",
+                                                     "org.gnome.ScreenSaver", "GetActive", None, "(b)")[0], timeout=10),
+                        "GNOME Shell did not lock")
+        self.remote_call("NotifyPointerMotionRelative", GLib.Variant("(dd)", (5.0, 5.0)))
+        # The Shell saw input a moment ago, but the program counts the time since locking.
+        self.assertTrue(wait_until(lambda: sample() > shell_idle() + 1000, timeout=10),
+                        (sample(), shell_idle()))
+
     def test_a_notification_reaches_gnome_shells_notification_server(self):
         self.assertTrue(wait_until(lambda: self.owner("org.freedesktop.Notifications"), timeout=10),
                         "GNOME Shell's notification server never came")
