@@ -6,8 +6,6 @@ watcher; notifications have no server here, which the notification test says.
 """
 
 import os
-import subprocess
-import time
 import unittest
 
 from gi.repository import Gio, GLib

@@ -85,7 +85,6 @@ class WaylandTestCase(ProgramTestCase):
             GDK_BACKEND="wayland",
             NO_AT_BRIDGE="1",
         )
-        self.started_at = time.monotonic()
         self.session_bus_address = self.start_bus("session")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.session_bus_address
         self.bus = Gio.DBusConnection.new_for_address_sync(
@@ -95,7 +94,6 @@ class WaylandTestCase(ProgramTestCase):
         self.start_compositor()
         # D-Bus activated services (portals, the settings store) must find the compositor.
         subprocess.run(["dbus-update-activation-environment", *self.ACTIVATION_ENVIRONMENT], env=self.env, check=True)
-        self.session_ready_after = time.monotonic() - self.started_at
 
     ACTIVATION_ENVIRONMENT = ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "HOME", "XDG_RUNTIME_DIR",
                               "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME")
