@@ -92,6 +92,9 @@ class GnomeShellTest(GnomeShellTestCase):
 
     def test_the_shortcut_is_added_to_gnomes_keyboard_settings_and_removed_again(self):
         driver = self.main_window_session()
+        # GNOME 43's portal has no global shortcuts: the desktop's own keyboard settings take the toggle instead.
+        self.assertEqual(driver.run_async("return await call('shortcut_enable');"),
+                         {"thrown": "This desktop doesn't let apps use global shortcuts."})
         offer = driver.run_async("return await call('keyboard_shortcut_offer');")
         self.assertEqual(offer, {"desktop": "gnome", "added": False, "line": None})
         self.assertEqual(driver.run_async("return await call('keyboard_shortcut_set', {added: true});")["added"], True)

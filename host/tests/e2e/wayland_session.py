@@ -82,7 +82,6 @@ class WaylandTestCase(ProgramTestCase):
             XDG_SESSION_TYPE="wayland",
             XDG_CURRENT_DESKTOP=self.DESKTOP,
             WAYLAND_DISPLAY="wayland-test",
-            GDK_BACKEND="wayland",
             NO_AT_BRIDGE="1",
         )
         self.session_bus_address = self.start_bus("session")
@@ -255,7 +254,7 @@ class WaylandTestCase(ProgramTestCase):
         return self._programs_of_this_test()
 
     def show_probe_window(self):
-        self.spawn("probe", ["/usr/bin/python3", "-c", PROBE_WINDOW], GDK_BACKEND="wayland")
+        self.spawn("probe", ["/usr/bin/python3", "-c", PROBE_WINDOW])
 
     def write_store(self, document):
         self.data_dir.mkdir(mode=0o700, parents=True, exist_ok=True)
