@@ -19,6 +19,7 @@
 #include "lib/app_info.h"
 #include "lib/app_state.h"
 #include "lib/host_commands.h"
+#include "lib/keyboard_shortcut_commands.h"
 #include "lib/quit.h"
 #include "lib/store_file.h"
 #include "lib/tray_refresh.h"
@@ -27,6 +28,7 @@
 #include "platform/data_folder.h"
 #include "platform/activity_sampler.h"
 #include "platform/global_shortcut.h"
+#include "platform/gnome_keybindings.h"
 #include "platform/linux/desktop_commands.h"
 #include "platform/linux/dialogs.h"
 #include "platform/linux/system_fonts.h"
@@ -120,7 +122,9 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   platform::returnLargeBlocksToTheSystem();
 
   // "ombravel timer …" talks to the running program and never opens a window.
-  if (argc > 1 && std::strcmp(argv[1], "timer") == 0) return api::runTimerCommand({argv + 2, argv + argc});
+  if (argc > 1 && std::strcmp(argv[1], "timer") == 0) {
+    return api::runTimerCommand({argv + 2, argv + argc}, platform::SingleInstance::toggleTimer);
+  }
 
   const Options options = readOptions(argc, argv);
   // Read before GTK, which takes DESKTOP_STARTUP_ID for itself.
@@ -139,9 +143,10 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   platform::GtkShell* shell = nullptr;
   std::unique_ptr<platform::SingleInstance> instance;
   if (!options.automation) {
-    auto claimed = platform::SingleInstance::claim([&shell](const std::string& token) {
+    auto claimed = platform::SingleInstance::claim([&shell](const HandOver& request) {
       if (!shell) return;
-      shell->useActivationToken(token);
+      if (request.ask == HandOver::Ask::ToggleTimer) return shell->emit("shortcut-pressed", nullptr, "main");
+      shell->useActivationToken(request.activationToken);
       shell->showMainWindow();
     }, activationToken);
     if (!claimed.ok()) return startupFailed(claimed.error());
@@ -194,6 +199,10 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   activity::registerActivityCommands(router, activityLog, *sampler);
   registerNotificationCommands(router, *notifications);
   platform::registerDesktopCommands(router, *shortcut);
+  const auto gnomeKeybindings = platform::GnomeKeybindings::create();
+  const auto program = platform::programPath();
+  registerKeyboardShortcutCommands(router, keyboardSettingsDesktop(g_getenv("XDG_CURRENT_DESKTOP"), g_getenv("SWAYSOCK")),
+                                   gnomeKeybindings.get(), program.ok() ? program.value().string() : "ombravel");
   registerUpdateCommands(router, updater, worker, quit, relaunch);
   windows.createWindows();
   shell = &windows;

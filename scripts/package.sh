@@ -34,6 +34,10 @@ install -d "$stage/usr/bin" "$stage/usr/share/applications" "$stage/usr/share/me
 install -m 755 "$out/host/ombravel" "$stage/usr/bin/ombravel"
 strip --remove-section=.comment --remove-section=.note --strip-unneeded "$stage/usr/bin/ombravel"
 install -m 644 packaging/$app_id.desktop "$stage/usr/share/applications/"
+# The GNOME Shell extension that tells the program which one is in front; the user switches it on.
+extension=$stage/usr/share/gnome-shell/extensions/front-program@ombravel.tolvanderik.com
+install -d "$extension"
+install -m 644 packaging/gnome-shell-extension/metadata.json packaging/gnome-shell-extension/extension.js "$extension/"
 release_date=$(git log -1 --format=%cs 2>/dev/null || date -u +%F)
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$release_date/" packaging/$app_id.metainfo.xml.in \
   > "$stage/usr/share/metainfo/$app_id.metainfo.xml"

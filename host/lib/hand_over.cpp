@@ -23,13 +23,14 @@ std::string handOverMessage(std::string_view activationToken) {
   return std::string(kActivate) + " " + std::string(activationToken) + "\n";
 }
 
-std::optional<std::string> handOverToken(std::string_view message) {
+std::optional<HandOver> readHandOver(std::string_view message) {
+  if (message == kToggleTimerMessage) return HandOver{HandOver::Ask::ToggleTimer, {}};
   if (!message.starts_with(kActivate) || !message.ends_with('\n')) return std::nullopt;
   message.remove_prefix(kActivate.size());
   message.remove_suffix(1);
-  if (message.empty()) return std::string();
+  if (message.empty()) return HandOver{};
   if (!message.starts_with(' ') || !isToken(message.substr(1))) return std::nullopt;
-  return std::string(message.substr(1));
+  return HandOver{HandOver::Ask::Activate, std::string(message.substr(1))};
 }
 
 }  // namespace ombravel

@@ -1,7 +1,8 @@
 #pragma once
 // What a later launch tells the running program through the single-instance socket: come
 // forward, with the activation token its launcher gave it, if any ("activate <token>\n"), so
-// that the compositor lets the window come to the front. Plain text, safe from any thread.
+// that the compositor lets the window come to the front; or, for "ombravel timer toggle",
+// start or stop the timer as the shortcut does ("toggle-timer\n"). Plain text, safe from any thread.
 
 #include <cstddef>
 #include <optional>
@@ -13,10 +14,21 @@ namespace ombravel {
 /** Every message a launch sends is shorter; the running program reads no more. */
 inline constexpr std::size_t kLongestHandOver = 512;
 
-/** The message for this token; a token that could not cross intact (spaces, control characters, too long) is left out. */
+/** What a later launch asks of the running program. */
+struct HandOver {
+  enum class Ask { Activate, ToggleTimer };
+  Ask ask = Ask::Activate;
+  /** Activate's token, "" when it carries none. */
+  std::string activationToken;
+  bool operator==(const HandOver&) const = default;
+};
+
+inline constexpr std::string_view kToggleTimerMessage = "toggle-timer\n";
+
+/** The activate message for this token; a token that could not cross intact (spaces, control characters, too long) is left out. */
 std::string handOverMessage(std::string_view activationToken);
 
-/** The token of a well-formed message ("" when it carries none); none for anything else. */
-std::optional<std::string> handOverToken(std::string_view message);
+/** What a well-formed message asks; none for anything else. */
+std::optional<HandOver> readHandOver(std::string_view message);
 
 }  // namespace ombravel

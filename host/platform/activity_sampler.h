@@ -18,6 +18,7 @@ struct ActivitySample {
 struct ActivitySupport {
   bool idle;  // the last input time can be read now
   bool app;   // the program in front can be named on this desktop
+  std::optional<std::string> appNote;  // while it cannot: what the user can do, as shown to them
 };
 
 class ActivitySampler {

@@ -2,8 +2,8 @@
 // the program in front from _NET_ACTIVE_WINDOW → _NET_WM_PID (or the X Resource extension's
 // client id) → /proc/<pid>/exe, with the window's class for interpreters. On Wayland: idle
 // time from the compositor's idle protocol (wayland_idle.h), or from GNOME's IdleMonitor or
-// the freedesktop ScreenSaver over the session bus; the program in front from sway's IPC
-// (the focused window's process and app id), where the compositor is sway.
+// the freedesktop ScreenSaver over the session bus; the program in front where the desktop
+// reports it (front_program.h).
 //
 // On both, a locked screen counts as being away since the moment it was locked: lock and
 // unlock arrive as signals (logind's LockedHint, the ScreenSaver's ActiveChanged).
@@ -28,9 +28,8 @@
 #include <vector>
 
 #include "activity/app_name.h"
-#include "activity/sway_tree.h"
+#include "platform/linux/front_program.h"
 #include "platform/linux/gobject_ptr.h"
-#include "platform/linux/sway_ipc.h"
 #include "platform/linux/wayland_idle.h"
 
 namespace ombravel::platform {
@@ -186,7 +185,7 @@ class X11Sampler final : public ActivitySampler {
     return sample;
   }
 
-  ActivitySupport support() override { return {idleMs().has_value(), true}; }
+  ActivitySupport support() override { return {idleMs().has_value(), true, std::nullopt}; }
 
  private:
   std::optional<std::uint64_t> idleMs() {
@@ -249,10 +248,14 @@ class WaylandSampler final : public ActivitySampler {
     g_clear_error(&error);
     GdkDisplay* display = gdk_display_get_default();
     if (display && GDK_IS_WAYLAND_DISPLAY(display)) protocolIdle_ = WaylandIdle::connect();
+    front_ = FrontProgram::create(bus_.get());
   }
 
-  ActivitySample sample() override { return {idleMs(), appInFront()}; }
-  ActivitySupport support() override { return {idleMs().has_value(), swayWindowTree().has_value()}; }
+  ActivitySample sample() override { return {idleMs(), front_ ? front_->current() : std::nullopt}; }
+  ActivitySupport support() override {
+    const bool app = front_ && front_->available();
+    return {idleMs().has_value(), app, front_ && !app ? front_->note() : std::nullopt};
+  }
 
  private:
   /** The compositor's idle protocol where it offers one; else GNOME in milliseconds, the freedesktop ScreenSaver in seconds. */
@@ -268,14 +271,6 @@ class WaylandSampler final : public ActivitySampler {
       return LockWatch::instance().adjusted(*seconds * 1000);
     }
     return std::nullopt;
-  }
-
-  /** sway names the focused window's process and app id; other compositors keep them to themselves. */
-  std::optional<std::string> appInFront() {
-    const auto tree = swayWindowTree();
-    const auto view = tree ? activity::focusedView(*tree) : std::nullopt;
-    if (!view) return std::nullopt;
-    return activity::appName(view->pid ? programFile(*view->pid) : std::nullopt, view->appId);
   }
 
   std::optional<std::uint64_t> call(const char* name, const char* path, const char* interface, const char* method,
@@ -298,6 +293,7 @@ class WaylandSampler final : public ActivitySampler {
 
   GObjectRef<GDBusConnection> bus_;
   std::unique_ptr<WaylandIdle> protocolIdle_;
+  std::unique_ptr<FrontProgram> front_;  // after the bus it reports on, so it goes first
 };
 
 }  // namespace

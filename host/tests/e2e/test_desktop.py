@@ -123,6 +123,7 @@ class PortalShortcutTest(MainWindowTestCase):
         self.start_portal()
         self.assertIsNone(self.driver.run_async("return await call('shortcut_enable');"))
         self.assertEqual(self.calls(), {"call": "CreateSession"})
+        self.assertEqual(self.calls(), {"call": "ListShortcuts"})
         bound = self.calls()
         self.assertEqual(bound["call"], "BindShortcuts")
         self.assertEqual([(shortcut_id, options["preferred_trigger"]) for shortcut_id, options in bound["shortcuts"]],
@@ -143,7 +144,27 @@ class PortalShortcutTest(MainWindowTestCase):
         self.start_portal("refuse")
         self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
                          {"thrown": "Ctrl+Alt+Shift+T is already used by another app."})
-        self.assertEqual([self.calls()["call"] for _ in range(3)], ["CreateSession", "BindShortcuts", "Close"])
+        self.assertEqual([self.calls()["call"] for _ in range(4)],
+                         ["CreateSession", "ListShortcuts", "BindShortcuts", "Close"])
+
+    def test_a_binding_without_a_key_asks_for_one_and_once_chosen_is_not_bound_again(self):
+        # KDE takes the shortcut but leaves the key to its settings, answering with no shortcut.
+        self.start_portal("ask")
+        self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
+                         {"thrown": "Choose a key for Ombravel's \"Start or stop the timer\" in System Settings, Shortcuts."})
+        self.assertEqual([self.calls()["call"] for _ in range(4)],
+                         ["CreateSession", "ListShortcuts", "BindShortcuts", "ListShortcuts"])
+        self.portal.send("choose")
+        self.portal.send("press")
+        self.assertTrue(wait_until(lambda: len(self.presses()) == 1, timeout=5), "the session stayed open")
+
+        # The next start asks again; the desktop remembers the key, so nothing opens its settings.
+        self.driver.run_async("return await call('shortcut_disable');")
+        self.assertEqual(self.calls()["call"], "Close")
+        self.assertIsNone(self.driver.run_async("return await call('shortcut_enable');"))
+        self.assertEqual([self.calls()["call"] for _ in range(2)], ["CreateSession", "ListShortcuts"])
+        self.portal.send("press")
+        self.assertTrue(wait_until(lambda: len(self.presses()) == 2, timeout=5))
 
     def test_without_a_portal_the_desktop_is_said_to_offer_no_shortcuts(self):
         self.open_main()

@@ -1,0 +1,199 @@
+"""The real program on GNOME Shell 43, run headless from Debian's packages.
+
+GNOME Shell needs a system bus (a private permissive one here) and starts in the overview,
+left with Escape through Mutter's RemoteDesktop, which also gives the headless seat its
+keyboard and pointer. The tray is the AppIndicator extension's; screenshots are allowed to
+callers that own one of the Shell's allow-listed names, so the test owns org.gnome.Screenshot.
+"""
+
+import json
+import shutil
+import subprocess
+import time
+import unittest
+from pathlib import Path
+
+import gi
+
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf, GLib  # noqa: E402
+
+from harness import BINARY, wait_until  # noqa: E402
+from wayland_session import MENU_ITEMS, SYSTEM_BUS_CONFIG, WaylandTestCase, drawn_page  # noqa: E402
+
+EXTENSION_SOURCE = Path(__file__).resolve().parents[3] / "packaging" / "gnome-shell-extension"
+EXTENSION_UUID = "front-program@ombravel.tolvanderik.com"
+APPINDICATOR_UUID = "ubuntu-appindicators@ubuntu.com"
+KEYBINDING_PATH = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/ombravel-timer/"
+EXTENSION_NOTE = ("Project suggestions on GNOME need Ombravel's GNOME Shell extension: switch on \"Ombravel\" in the "
+                  "Extensions app, then open Ombravel again.")
+
+
+class GnomeShellTestCase(WaylandTestCase):
+    DESKTOP = "GNOME"
+    EXTENSIONS = [APPINDICATOR_UUID]
+
+    def start_compositor(self):
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.start_bus("system", SYSTEM_BUS_CONFIG)
+        # Ombravel's extension is installed for this user, as the package installs it for all.
+        shutil.copytree(EXTENSION_SOURCE, self.root / "data" / "gnome-shell" / "extensions" / EXTENSION_UUID)
+        self.gsettings("set", "org.gnome.shell", "enabled-extensions", json.dumps(self.EXTENSIONS).replace('"', "'"))
+        self.spawn("gnome-shell", ["gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1280x800",
+                                   "--wayland-display", self.env["WAYLAND_DISPLAY"]])
+        self.assertTrue(wait_until(lambda: self.owner("org.gnome.Shell"), timeout=15), "GNOME Shell never joined the bus")
+        self.assertTrue(wait_until(lambda: self.owner("org.gnome.Mutter.RemoteDesktop"), timeout=10))
+        self.remote = self.call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                                "org.gnome.Mutter.RemoteDesktop", "CreateSession", None, "(o)")[0]
+        self.remote_call("Start")
+        for pressed in (True, False):  # Escape leaves the overview the Shell starts in
+            self.remote_call("NotifyKeyboardKeysym", GLib.Variant("(ub)", (0xff1b, pressed)))
+
+    def gsettings(self, *words):
+        return subprocess.run(["gsettings", *words], env=self.env, check=True, capture_output=True, text=True).stdout
+
+    def remote_call(self, method, parameters=None):
+        self.call("org.gnome.Mutter.RemoteDesktop", self.remote, "org.gnome.Mutter.RemoteDesktop.Session", method,
+                  parameters)
+
+    def screenshot(self):
+        """The screen through the Shell's screenshot interface, which answers only its allow-listed names."""
+        self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                  GLib.Variant("(su)", ("org.gnome.Screenshot", 4)), "(u)")
+        path = self.root / f"shot-{time.monotonic_ns()}.png"
+        self.call("org.gnome.Shell", "/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot", "Screenshot",
+                  GLib.Variant("(bbs)", (False, False, str(path))), "(bs)")
+        image = GdkPixbuf.Pixbuf.new_from_file(str(path))
+        path.unlink()
+        pixels = image.get_pixels()
+        if image.get_has_alpha():
+            return pixels
+        # Three bytes a pixel: widen to four, as drawn_page counts.
+        return b"".join(pixels[i:i + 3] + b"\xff" for i in range(0, len(pixels), 3))
+
+
+class GnomeShellTest(GnomeShellTestCase):
+    def test_the_main_window_is_drawn(self):
+        empty = self.screenshot()
+        self.write_store({"settings": {"didOnboard": True}})
+        self.start_program()
+        drawn = wait_until(lambda: (lambda share, colours: share > 0.3 and colours > 20)(
+            *drawn_page(empty, self.screenshot())), timeout=30, interval=0.5)
+        self.assertTrue(drawn, f"what changed on the screen: {drawn_page(empty, self.screenshot())}")
+
+    def test_the_tray_item_registers_with_the_appindicator_extension_and_its_menu_reads(self):
+        self.start_program("--hidden")
+        item = wait_until(self.program_tray_item, timeout=20)
+        self.assertTrue(item, "the item never registered")
+        self.assertEqual(wait_until(lambda: self.tray_menu_labels(item), timeout=10), MENU_ITEMS)
+
+    def test_the_timer_toggle_command_reaches_the_running_program(self):
+        self.check_toggle_without_a_program()
+        self.check_timer_toggle()
+
+    def test_the_shortcut_is_added_to_gnomes_keyboard_settings_and_removed_again(self):
+        driver = self.main_window_session()
+        # GNOME 43's portal has no global shortcuts: the desktop's own keyboard settings take the toggle instead.
+        self.assertEqual(driver.run_async("return await call('shortcut_enable');"),
+                         {"thrown": "This desktop doesn't let apps use global shortcuts."})
+        offer = driver.run_async("return await call('keyboard_shortcut_offer');")
+        self.assertEqual(offer, {"desktop": "gnome", "added": False, "line": None})
+        self.assertEqual(driver.run_async("return await call('keyboard_shortcut_set', {added: true});")["added"], True)
+        self.assertIn(KEYBINDING_PATH, self.gsettings("get", "org.gnome.settings-daemon.plugins.media-keys",
+                                                      "custom-keybindings"))
+        entry = f"org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:{KEYBINDING_PATH}"
+        self.assertEqual(self.gsettings("get", entry, "command").strip(), f"'{BINARY} timer toggle'")
+        self.assertEqual(self.gsettings("get", entry, "binding").strip(), "'<Control><Alt><Shift>t'")
+        self.assertEqual(driver.run_async("return await call('keyboard_shortcut_set', {added: false});")["added"], False)
+        self.assertNotIn(KEYBINDING_PATH, self.gsettings("get", "org.gnome.settings-daemon.plugins.media-keys",
+                                                         "custom-keybindings"))
+        self.assertEqual(self.gsettings("get", entry, "command").strip(), "''")
+
+    def test_without_the_extension_suggestions_are_off_and_the_tracking_tab_says_how(self):
+        driver = self.main_window_session()
+        self.assertEqual(driver.run_async("return await call('activity_support');"),
+                         {"idle": True, "app": False, "appNote": EXTENSION_NOTE})
+        self.assertIsNone(driver.run_async("return await call('activity_sample');")["app"])
+
+    def test_idle_time_grows_without_input_and_falls_with_it(self):
+        driver = self.main_window_session()
+        sample = lambda: driver.run_async("return await call('activity_sample');")["idleMs"]  # noqa: E731
+        first = sample()
+        self.assertIsNotNone(first, "GNOME's idle monitor did not answer")
+        self.assertTrue(wait_until(lambda: sample() > first + 1000, timeout=10), "idle time did not grow")
+        before = sample()
+        self.remote_call("NotifyPointerMotionRelative", GLib.Variant("(dd)", (5.0, 5.0)))
+        self.assertTrue(wait_until(lambda: sample() < before, timeout=5), "input did not reset idle time")
+
+    def test_a_locked_screen_counts_as_away_even_when_the_mouse_is_bumped(self):
+        driver = self.main_window_session()
+        sample = lambda: driver.run_async("return await call('activity_sample');")["idleMs"]  # noqa: E731
+        shell_idle = lambda: self.call("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",  # noqa: E731
+                                       "org.gnome.Mutter.IdleMonitor", "GetIdletime", None, "(t)")[0]
+        try:
+            self.call("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "Lock")
+        except GLib.Error as refused:
+            self.skipTest(f"GNOME Shell offers no screen shield in this headless session: {refused.message}")
+        self.assertTrue(wait_until(lambda: self.call("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver",
+                                                     "org.gnome.ScreenSaver", "GetActive", None, "(b)")[0], timeout=10),
+                        "GNOME Shell did not lock")
+        self.remote_call("NotifyPointerMotionRelative", GLib.Variant("(dd)", (5.0, 5.0)))
+        # The Shell saw input a moment ago, but the program counts the time since locking.
+        self.assertTrue(wait_until(lambda: sample() > shell_idle() + 1000, timeout=10),
+                        (sample(), shell_idle()))
+
+    def test_a_notification_reaches_gnome_shells_notification_server(self):
+        self.assertTrue(wait_until(lambda: self.owner("org.freedesktop.Notifications"), timeout=10),
+                        "GNOME Shell's notification server never came")
+        server = self.owner("org.freedesktop.Notifications")
+        self.spawn("monitor", ["dbus-monitor", "--address", self.session_bus_address,
+                               "type='method_call',interface='org.freedesktop.Notifications',member='Notify'",
+                               "type='method_return'"])
+        log = self.root / "logs" / "monitor.log"
+        self.assertTrue(wait_until(lambda: "NameAcquired" in log.read_text(), timeout=5))
+        driver = self.main_window_session()
+        self.assertTrue(driver.run_async("return await call('notification_allowed');"))
+        driver.run_async("await call('notification_show', {title: 'Time to wrap up', body: 'Untracked: 2 h'}); return true;")
+
+        shell = self.owner("org.gnome.Shell")
+
+        def answered(caller_to, answerer):
+            """A Notify call sent to `caller_to` carrying the title, and its answer from `answerer`."""
+            lines = log.read_text().splitlines()
+            for index, line in enumerate(lines):
+                if not (line.startswith("method call") and "member=Notify" in line and f"destination={caller_to} " in line):
+                    continue
+                if not any("Time to wrap up" in later for later in lines[index + 1:index + 8]):
+                    continue
+                serial = line.split(" serial=")[1].split()[0]
+                if any(other.startswith("method return") and f"sender={answerer} " in other and
+                       other.endswith(f"reply_serial={serial}") for other in lines[index:]):
+                    return True
+            return False
+        # The program's call reaches the Shell's notification service, which hands it to the Shell itself.
+        self.assertTrue(wait_until(lambda: answered("org.freedesktop.Notifications", server), timeout=10),
+                        "the notification server did not answer")
+        self.assertTrue(wait_until(lambda: answered(shell, shell), timeout=10), "the Shell did not show it")
+
+
+class GnomeShellWithExtensionTest(GnomeShellTestCase):
+    EXTENSIONS = [APPINDICATOR_UUID, EXTENSION_UUID]
+
+    def test_the_program_in_front_comes_from_the_shell_extension(self):
+        driver = self.main_window_session()
+        self.assertEqual(wait_until(lambda: driver.run_async("return await call('activity_support');")["app"],
+                                    timeout=10), True)
+        self.show_probe_window()
+
+        def probe_in_front():
+            # A window opened without an activation token may stay behind: a click on it (the
+            # pointer starts in the middle of the screen, where it opens) brings it forward.
+            for pressed in (True, False):
+                self.remote_call("NotifyPointerButton", GLib.Variant("(ib)", (0x110, pressed)))
+            sample = driver.run_async("return await call('activity_sample');")
+            return sample if sample["app"] == "org.example.Probe" else None
+        sample = wait_until(probe_in_front, timeout=20, interval=0.5)
+        self.assertIsNotNone(sample, driver.run_async("return await call('activity_sample');"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,119 @@
+"""The real program on KDE's compositor, KWin 5.27, run headless (--virtual) from Debian's package.
+
+Left out: plasmashell (KDE's panel, tray host, notification server and the StatusNotifier
+watcher's kded module, 540 MB of packages). Debian's status-notifier-watcher stands in as the
+watcher; notifications have no server here, which the notification test says.
+"""
+
+import os
+import unittest
+
+from gi.repository import Gio, GLib
+
+from harness import wait_until
+from wayland_session import MENU_ITEMS, WaylandTestCase, drawn_page, kwin_binary
+
+
+class KWinTestCase(WaylandTestCase):
+    DESKTOP = "KDE"
+    ACTIVATION_ENVIRONMENT = WaylandTestCase.ACTIVATION_ENVIRONMENT + ("QT_QPA_PLATFORM", "KDE_FULL_SESSION")
+
+    def start_compositor(self):
+        self.env.update(QT_QPA_PLATFORM="wayland", KDE_FULL_SESSION="true")
+        (self.root / "config" / "kscreenlockerrc").write_text("[Daemon]\nAutolock=false\nLockOnResume=false\n")
+        self.spawn("kwin", [str(kwin_binary(self.root)), "--virtual", "--width", "1280", "--height", "800",
+                            "--socket", self.env["WAYLAND_DISPLAY"]],
+                   KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+        socket = self.root / "runtime" / self.env["WAYLAND_DISPLAY"]
+        self.assertTrue(wait_until(socket.exists, timeout=10), "KWin never opened its socket")
+        self.assertTrue(wait_until(lambda: self.owner("org.kde.KWin"), timeout=10), "KWin never joined the bus")
+
+    def screenshot(self):
+        """The whole workspace through KWin's screenshot interface, as 4-byte pixels."""
+        read_end, write_end = os.pipe()
+        fds = Gio.UnixFDList.new()
+        index = fds.append(write_end)
+        os.close(write_end)
+        reply, _ = self.bus.call_with_unix_fd_list_sync(
+            "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWorkspace",
+            GLib.Variant("(a{sv}h)", ({}, index)), GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 10000, fds, None)
+        del fds  # its copy of the write end, so the pipe can end
+        info = reply.unpack()[0]
+        size = info["stride"] * info["height"]
+        data = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while len(data) < size:
+                chunk = pipe.read(size - len(data))
+                if not chunk:
+                    break
+                data += chunk
+        return data
+
+
+class KWinSessionTest(KWinTestCase):
+    def setUp(self):
+        super().setUp()
+        self.spawn("watcher", ["status-notifier-watcher"])
+
+    def test_the_main_window_is_drawn(self):
+        empty = self.screenshot()
+        self.write_store({"settings": {"didOnboard": True}})
+        self.start_program()
+        # The page is drawn once most of the screen shows the window with many colours (text, icons).
+        drawn = wait_until(lambda: (lambda share, colours: share > 0.3 and colours > 20)(
+            *drawn_page(empty, self.screenshot())), timeout=30, interval=0.5)
+        self.assertTrue(drawn, f"what changed on the screen: {drawn_page(empty, self.screenshot())}")
+
+    def test_the_tray_item_registers_with_the_watcher_and_its_menu_reads(self):
+        self.start_program("--hidden")
+        item = wait_until(self.program_tray_item, timeout=20)
+        self.assertTrue(item, "the item never registered")
+        self.assertEqual(wait_until(lambda: self.tray_menu_labels(item), timeout=10), MENU_ITEMS)
+
+    def test_the_timer_toggle_command_reaches_the_running_program(self):
+        self.check_toggle_without_a_program()
+        self.check_timer_toggle()
+
+    def test_the_portal_binds_the_shortcut_once_and_says_where_to_choose_its_key(self):
+        monitor = self.spawn("monitor", ["dbus-monitor", "--address", self.session_bus_address,
+                                         "type='method_call',interface='org.freedesktop.portal.GlobalShortcuts'"])
+        self.assertTrue(wait_until(lambda: "NameAcquired" in (self.root / "logs" / "monitor.log").read_text(), timeout=5))
+        driver = self.main_window_session()
+        # KDE's portal binds the shortcut without a key and answers with none: the user picks it in System Settings.
+        note = {"thrown": "Choose a key for Ombravel's \"Start or stop the timer\" in System Settings, Shortcuts."}
+        self.assertEqual(wait_until(lambda: (lambda answer: answer if answer == note else None)(
+            driver.run_async("return await call('shortcut_enable');")), timeout=20), note)
+        self.assertEqual(driver.run_async("return await call('shortcut_enable');"), note, "enabling twice binds nothing more")
+
+        def calls():
+            log = (self.root / "logs" / "monitor.log").read_text()
+            return [line.rsplit("member=", 1)[1] for line in log.splitlines() if line.startswith("method call")]
+        self.assertEqual(wait_until(lambda: calls() if len(calls()) >= 4 else None, timeout=5),
+                         ["CreateSession", "ListShortcuts", "BindShortcuts", "ListShortcuts"])
+        self.assertTrue(monitor.poll() is None)
+
+    def test_the_program_in_front_comes_from_a_kwin_script(self):
+        driver = self.main_window_session()
+        self.show_probe_window()
+        # Python runs the probe: its window's class (the Wayland app id) names it, as on X11.
+        sample = wait_until(lambda: (lambda sample: sample if sample["app"] == "org.example.Probe" else None)(
+            driver.run_async("return await call('activity_sample');")), timeout=20)
+        self.assertIsNotNone(sample, driver.run_async("return await call('activity_sample');"))
+        self.assertEqual(driver.run_async("return await call('activity_support');")["app"], True)
+
+        # Only KWin's reports count.
+        reporter = next(name for name in self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                   "ListNames", None, "(as)")[0]
+                        if name.startswith(":") and self.pid_of(name) in self.program_pids())
+        with self.assertRaises(GLib.Error) as refused:
+            self.call(reporter, "/com/tolvanderik/ombravel/FrontProgram", "com.tolvanderik.ombravel.FrontProgram",
+                      "Report", GLib.Variant("(is)", (os.getpid(), "Forged")))
+        self.assertIn("Only KWin reports the program in front.", str(refused.exception))
+        self.assertEqual(driver.run_async("return await call('activity_sample');")["app"], "org.example.Probe")
+
+    def test_notifications(self):
+        self.skipTest("KDE's notification server is part of plasmashell, which these tests keep out")
+
+
+if __name__ == "__main__":
+    unittest.main()
