@@ -28,8 +28,19 @@ class KWinTestCase(WaylandTestCase):
         self.assertTrue(wait_until(socket.exists, timeout=10), "KWin never opened its socket")
         self.assertTrue(wait_until(lambda: self.owner("org.kde.KWin"), timeout=10), "KWin never joined the bus")
 
+    def screenshot_interface_ready(self):
+        try:
+            xml = self.bus.call_sync("org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Introspectable",
+                                     "Introspect", None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 2000,
+                                     None).unpack()[0]
+        except GLib.Error:
+            return False
+        return "org.kde.KWin.ScreenShot2" in xml
+
     def screenshot(self):
         """The whole workspace through KWin's screenshot interface, as 4-byte pixels."""
+        # KWin loads its screenshot effect a moment after it joins the bus.
+        self.assertTrue(wait_until(self.screenshot_interface_ready, timeout=10), "KWin offers no screenshot interface")
         read_end, write_end = os.pipe()
         fds = Gio.UnixFDList.new()
         index = fds.append(write_end)
