@@ -6,6 +6,7 @@ watcher; notifications have no server here, which the notification test says.
 """
 
 import os
+import subprocess
 import unittest
 
 from gi.repository import Gio, GLib
@@ -121,6 +122,19 @@ class KWinSessionTest(KWinTestCase):
                       "Report", GLib.Variant("(is)", (os.getpid(), "Forged")))
         self.assertIn("Only KWin reports the program in front.", str(refused.exception))
         self.assertEqual(driver.run_async("return await call('activity_sample');")["app"], "org.example.Probe")
+
+    def test_idle_time_comes_from_kwins_idle_protocol(self):
+        driver = self.main_window_session()
+        sample = lambda: driver.run_async("return await call('activity_sample');")["idleMs"]  # noqa: E731
+        first = sample()
+        self.assertIsNotNone(first, "KWin's ext-idle-notify-v1 did not answer (its screen saver answers NotSupported)")
+        self.assertTrue(wait_until(lambda: sample() > first + 1500, timeout=10), "idle time did not grow")
+        self.assertTrue(driver.run_async("return await call('activity_support');")["idle"])
+        before = sample()
+        typed = subprocess.run(["wtype", "-k", "shift"], env=self.env, capture_output=True, text=True)
+        if typed.returncode != 0:
+            self.skipTest("no synthetic input here to see idle time fall: " + typed.stderr.strip())
+        self.assertTrue(wait_until(lambda: sample() < before, timeout=5), "input did not reset idle time")
 
     def test_notifications(self):
         self.skipTest("KDE's notification server is part of plasmashell, which these tests keep out")
