@@ -520,7 +520,8 @@ def main():
         if "launch" in sections:
             programs = [("empty", [binary], empty), ("25,000 entries", [binary], large)]
             if bare.exists():
-                programs += [("bare, message", [str(bare), str(large)], large),
+                programs += [("bare, empty", [str(bare), str(empty)], empty),
+                             ("bare, message", [str(bare), str(large)], large),
                              ("bare, fetch", [str(bare), str(large), "--fetch"], large)]
             else:
                 print(f"  {bare} is missing: no yardstick")
