@@ -13,7 +13,7 @@ round after round, so that a change in the machine's load touches them alike.
 (the page then calls the host's `drawn` command, which OMBRAVEL_TRACE=1 prints). The
 yardstick, bare_webviews (built beside this file), prints the same trace lines.
 
-Sections (all by default): launch, tray, setstore, huge. --quick shortens every one of
+Sections (all by default): launch, shown, tour, tray, setstore, huge. --quick shortens every one of
 them so that the whole run takes a few minutes; --long adds 30 minutes of the tray with
 25,000 entries, watching memory.
 """
@@ -306,6 +306,82 @@ def long_section(program, document, minutes=30):
           f"saves {result['saves']}, loads {result['loads']}")
 
 
+# ---- the main window shown, with a running timer ----
+
+def cpu_percent(pids, seconds):
+    """CPU of the processes over the next `seconds`, in % of one core."""
+    before = sum(cpu_seconds(pid) for pid in pids)
+    began = time.monotonic()
+    time.sleep(seconds)
+    return (sum(cpu_seconds(pid) for pid in pids) - before) / (time.monotonic() - began) * 100
+
+
+def shown_section(program, documents, seconds, rounds, settle):
+    print(f"\n== Main window shown on the timesheet with a running timer, {seconds} s after a {settle} s pause, "
+          f"{rounds} round(s) alternating")
+    results = {label: [] for label in documents}
+    for _ in range(rounds):
+        for label, document in documents.items():
+            run = Run(program, document)
+            try:
+                if run.wait_for("drawn", "main", 120) is None:
+                    raise SystemExit("the main window was not drawn within 120 s")
+                time.sleep(settle)
+                results[label].append(cpu_percent(run.tree(), seconds))
+            finally:
+                run.stop()
+    empty = statistics.median(results["empty"])
+    for label, cpu in results.items():
+        print(f"  {label:<14} CPU {median_text(cpu, '%', 2)}  ({statistics.median(cpu) / empty:.1f}× the empty document)")
+
+
+def new_user_document(document, folder):
+    """The document as a new user's: the welcome tour opens at start."""
+    text = re.sub(r'("didOnboard":\s*)true', r"\1false", document.read_text())
+    path = folder / "store-new-user.json"
+    path.write_text(text)
+    return path
+
+
+def press_key(key):
+    """Sends a key to the main window; False when it cannot be found."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Ombravel$"],
+                           capture_output=True, text=True).stdout.split()
+    if not found:
+        return False
+    subprocess.run(["xdotool", "windowactivate", "--sync", found[0], "key", key], check=False)
+    return True
+
+
+def tour_section(program, empty, folder, seconds, settle):
+    print(f"\n== The welcome tour open (a new user's empty document), {seconds} s on each page measured; "
+          f"beside it the empty document's window without the tour")
+    run = Run(program, new_user_document(empty, folder))
+    try:
+        if run.wait_for("drawn", "main", 120) is None:
+            raise SystemExit("the main window was not drawn within 120 s")
+        pids = run.tree()
+        figures = [("first page, from the start", cpu_percent(pids, seconds))]
+        for page in (2, 3, 4):
+            if not press_key("Right"):
+                print("  the window was not found: no key sent")
+                break
+            figures.append((f"page {page}, from the key", cpu_percent(pids, seconds)))
+    finally:
+        run.stop()
+    bare = Run(program, empty)
+    try:
+        if bare.wait_for("drawn", "main", 120) is None:
+            raise SystemExit("the main window was not drawn within 120 s")
+        time.sleep(settle)
+        without = cpu_percent(bare.tree(), seconds)
+    finally:
+        bare.stop()
+    for label, cpu in figures:
+        print(f"  {label:<28} CPU {cpu:.2f} %")
+    print(f"  {'no tour, empty document':<28} CPU {without:.2f} %")
+
+
 # ---- set_store beside a raw durable write ----
 
 def setstore_section(binary):
@@ -422,13 +498,13 @@ def main():
     parser.add_argument("--long", action="store_true", help="also 30 minutes in the tray with 25,000 entries")
     parser.add_argument("--seconds", type=int, help="tray measurement per run (default 120, quick 20)")
     parser.add_argument("--runs", type=int, help="launches of each program (default 5, quick 2)")
-    parser.add_argument("--only", action="append", choices=["launch", "tray", "setstore", "huge"],
+    parser.add_argument("--only", action="append", choices=["launch", "shown", "tour", "tray", "setstore", "huge"],
                         help="run only this section (may be repeated)")
     options = parser.parse_args()
 
     binary = os.path.abspath(options.binary)
     bare = Path(binary).parent / "bench" / "bare_webviews"
-    sections = options.only or ["launch", "tray", "setstore", "huge"]
+    sections = options.only or ["launch", "shown", "tour", "tray", "setstore", "huge"]
     runs = options.runs or (2 if options.quick else 5)
     seconds = options.seconds or (20 if options.quick else 120)
     rounds = 1 if options.quick else 2
@@ -444,11 +520,16 @@ def main():
         if "launch" in sections:
             programs = [("empty", [binary], empty), ("25,000 entries", [binary], large)]
             if bare.exists():
-                programs += [("bare, message", [str(bare), str(large)], large),
+                programs += [("bare, empty", [str(bare), str(empty)], empty),
+                             ("bare, message", [str(bare), str(large)], large),
                              ("bare, fetch", [str(bare), str(large), "--fetch"], large)]
             else:
                 print(f"  {bare} is missing: no yardstick")
             launch_section(programs, runs, 5)
+        if "shown" in sections:
+            shown_section([binary], {"25,000 entries": large, "empty": empty}, seconds, rounds, settle)
+        if "tour" in sections:
+            tour_section([binary], empty, folder, 20 if options.quick else 60, settle)
         if "tray" in sections:
             tray_section([binary], {"25,000 entries": large, "empty": empty}, seconds, rounds, settle)
         if options.long:

@@ -67,6 +67,8 @@ test('the keys and buttons move through the pages, and the last one closes it', 
 
 test('Skip tour closes it from any page', async ({ page }) => {
   await page.goto('/');
+  // The tour is loaded after the window's first frame: the keys reach it once it shows.
+  await expect(counter(page)).toHaveText('01 / 06');
   await page.keyboard.press('ArrowRight');
   await expect(counter(page)).toHaveText('02 / 06');
   await tour(page).getByRole('button', { name: 'Skip tour' }).click();
@@ -155,4 +157,33 @@ test('the picture draws no menu bar, and its invoice names each project once', a
   const projectLines = texts.filter((text) => / · [\d.]+ h$/.test(text)).map((text) => text.split(' · ')[0]);
   expect(projectLines.length).toBeGreaterThan(1);
   expect(new Set(projectLines).size).toBe(projectLines.length);
+});
+
+test('the picture moves while the camera flies, then rests until the page changes', async ({ page }) => {
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await page.goto('/');
+  const canvas = tour(page).locator('canvas');
+  await expect(canvas).toBeVisible();
+  const picture = () => canvas.evaluate((element: HTMLCanvasElement) => element.toDataURL());
+  /** The picture once two looks a moment apart see the same. */
+  async function resting() {
+    let last = '';
+    await expect
+      .poll(async () => {
+        const now = await picture();
+        const same = now === last;
+        last = now;
+        return same;
+      }, { intervals: [250] })
+      .toBe(true);
+    return last;
+  }
+  const first = await resting();
+
+  await page.keyboard.press('ArrowRight');
+  await expect.poll(picture).not.toBe(first);
+  const landed = await resting();
+  expect(landed).not.toBe(first);
+  await page.waitForTimeout(500);
+  expect(await picture()).toBe(landed);
 });

@@ -1,6 +1,7 @@
 // The invoice views' actions: each runs its flow on this window's document and saves.
 // Inside the program the PDF is filed in the data folder; in a plain browser nothing is
-// filed, and exports are downloads.
+// filed, and exports are downloads. The PDF writer is loaded the first time a PDF is
+// made, so that the window's start does not wait for it.
 
 import { pickSaveFile, writePickedFile } from '../../core/dialogs';
 import { fromByteArray, hasHost, invoke, toByteArray } from '../../core/host';
@@ -11,14 +12,12 @@ import { emailSubject, emailText, exportFileName, mailtoAddress } from '../../co
 import { selectTemplate } from '../../core/invoices/templates';
 import type { NewInvoicePreview } from '../../core/invoices/new-invoice';
 import type { Invoice, InvoiceStatus } from '../../core/store-types';
-import { invoiceDocumentFor } from '../../pdf/document';
-import { cachedLogo, invoicePdfFor } from '../../pdf/invoice-pdf';
 import { ui } from '../ui-state.svelte';
 
 export const filingContext: FilingContext = {
   store: () => ui.store,
   now: () => Date.now(),
-  render: invoicePdfFor,
+  render: async (store, invoice) => (await import('../../pdf/invoice-pdf')).invoicePdfFor(store, invoice),
   file: async (name, bytes, overwrite) =>
     hasHost() ? invoke('file_invoice', { name, bytes: toByteArray(bytes), overwrite }) : undefined,
   readFiled: async (path) => fromByteArray(await invoke('read_file', { path })),
@@ -66,6 +65,7 @@ export async function exportXRechnung(invoice: Invoice): Promise<void> {
 }
 
 async function emailDocument(invoice: Invoice) {
+  const [{ invoiceDocumentFor }, { cachedLogo }] = await Promise.all([import('../../pdf/document'), import('../../pdf/invoice-pdf')]);
   return invoiceDocumentFor(ui.store, invoice, { logo: await cachedLogo() });
 }
 

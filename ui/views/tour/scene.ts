@@ -3,7 +3,8 @@
 // tray, the timer's card, the week's hours, the clients with their rates, and time blocks
 // flying from the clients into an invoice that fills with lines, tax and total and is
 // stamped as a PDF. A small mascot watches the keys. `time` (milliseconds) moves
-// everything; the same time always gives the same picture.
+// everything but the invoice, which has a clock of its own (`invoiceTime`); the same
+// times always give the same picture.
 
 import { cameraScale, scene, type Camera } from './camera';
 
@@ -61,6 +62,12 @@ const flightMs = 900;
 const taxAt = firstDeparture + invoiceLines.length * departureGap + flightMs;
 const totalAt = taxAt + 400;
 const stampAt = totalAt + 600;
+const stampMs = 250;
+
+/** The invoice's moment from which it shows whole, its stamp landed, until the cycle begins again. */
+export const invoiceWholeAt = stampAt + stampMs;
+/** How long the bars take to rise as the tour opens. */
+export const barsRiseMs = 1200;
 
 /** The moment of the cycle at which everything shows: the picture drawn without motion. */
 export const stillTime = cycleMs - 1;
@@ -157,7 +164,7 @@ function drawWeek(context: CanvasRenderingContext2D, time: number, palette: Pale
   const baseline = 440;
   const hourHeight = 30;
   // The bars rise once, as the tour opens.
-  const rise = Math.min(1, time / 1200);
+  const rise = Math.min(1, time / barsRiseMs);
   week.forEach((hours, day) => {
     const x = 110 + day * 74;
     let top = baseline;
@@ -230,7 +237,7 @@ function drawInvoice(context: CanvasRenderingContext2D, moment: number) {
     text(context, 'Total', left, footY + 48, font(700, 20), ink);
     text(context, '$1,558.80', right, footY + 48, font(700, 22), ink, 'right');
   }
-  if (moment >= stampAt) drawStamp(context, Math.min(1, (moment - stampAt) / 250));
+  if (moment >= stampAt) drawStamp(context, Math.min(1, (moment - stampAt) / stampMs));
 }
 
 function drawStamp(context: CanvasRenderingContext2D, progress: number) {
@@ -284,6 +291,11 @@ function drawKeys(context: CanvasRenderingContext2D, time: number, palette: Pale
   });
 }
 
+/** The mascot blinks for a moment every four seconds. */
+export function blinking(time: number): boolean {
+  return time % 4000 > 3850;
+}
+
 function drawMascot(context: CanvasRenderingContext2D, time: number, palette: Palette) {
   const x = 830;
   const y = 480 + Math.sin(time / 600) * 6;
@@ -295,14 +307,13 @@ function drawMascot(context: CanvasRenderingContext2D, time: number, palette: Pa
   context.beginPath();
   context.arc(x, y, 42, 0, Math.PI * 2);
   context.fill();
-  // Blinks for a moment every four seconds.
-  const blinking = time % 4000 > 3850;
+  const closed = blinking(time);
   for (const side of [-1, 1]) {
     context.fillStyle = '#ffffff';
     context.beginPath();
-    context.ellipse(x + side * 15, y - 8, 9, blinking ? 1.5 : 11, 0, 0, Math.PI * 2);
+    context.ellipse(x + side * 15, y - 8, 9, closed ? 1.5 : 11, 0, 0, Math.PI * 2);
     context.fill();
-    if (blinking) continue;
+    if (closed) continue;
     context.fillStyle = '#111114';
     context.beginPath();
     context.arc(x + side * 15 + 2, y - 6, 4.5, 0, Math.PI * 2);
@@ -332,7 +343,7 @@ export interface View {
 }
 
 /** Draws the scene through the camera, centred in the view; the canvas around it shows the scene's edges. */
-export function drawScene(context: CanvasRenderingContext2D, view: View, camera: Camera, time: number, palette: Palette) {
+export function drawScene(context: CanvasRenderingContext2D, view: View, camera: Camera, time: number, invoiceTime: number, palette: Palette) {
   context.save();
   context.fillStyle = palette.background;
   context.fillRect(0, 0, context.canvas.width, context.canvas.height);
@@ -341,7 +352,7 @@ export function drawScene(context: CanvasRenderingContext2D, view: View, camera:
   context.scale(scale, scale);
   context.translate(-camera.x, -camera.y);
   context.textBaseline = 'alphabetic';
-  const moment = time % cycleMs;
+  const moment = invoiceTime % cycleMs;
   drawDots(context, palette);
   drawWeek(context, time, palette);
   drawLanes(context, palette);
