@@ -2,10 +2,10 @@
 
 import ctypes
 import ctypes.util
-import os
-import subprocess
-
 import json
+import os
+import signal
+import subprocess
 
 from harness import BINARY, ProgramTestCase, WebDriverSession, wait_until
 from test_activity import DesktopService
@@ -105,6 +105,27 @@ class ShortcutTakenTest(MainWindowTestCase):
                          {"thrown": "Ctrl+Alt+Shift+T is already used by another app."})
 
 
+PORTAL = "org.freedesktop.portal.Desktop"
+
+
+def portal_owner_pid(env):
+    """The process that owns the portal's name on the tests' session bus; none when nobody does."""
+    answer = subprocess.run(["busctl", "--user", "--json=short", "call", "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                             "org.freedesktop.DBus", "GetConnectionUnixProcessID", "s", PORTAL],
+                            env=env, capture_output=True, text=True)
+    return json.loads(answer.stdout)["data"][0] if answer.returncode == 0 else None
+
+
+def end_activated_portal(env):
+    """The desktop's real portal, once a program on the tests' private bus has had it started (GTK
+    asks it for settings), keeps the name the stand-in needs: it is ended, as the bus would at logout."""
+    pid = portal_owner_pid(env)
+    if pid is None:
+        return
+    os.kill(pid, signal.SIGTERM)
+    assert wait_until(lambda: portal_owner_pid(env) is None, timeout=5), "the desktop's portal kept its name"
+
+
 class PortalShortcutTest(MainWindowTestCase):
     """Where programs cannot grab keys (Wayland), the desktop portal binds the shortcut."""
 
@@ -113,6 +134,7 @@ class PortalShortcutTest(MainWindowTestCase):
         self.env["XDG_SESSION_TYPE"] = "wayland"
 
     def start_portal(self, *args):
+        end_activated_portal(self.env)
         self.portal = DesktopService(self, "portal", *args)
         self.open_main()
 
