@@ -18,12 +18,20 @@ import gi
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, GLib  # noqa: E402
 
-from harness import BINARY, wait_until  # noqa: E402
+from harness import BINARY, pixels_standing_out, wait_until  # noqa: E402
 from wayland_session import MENU_ITEMS, SYSTEM_BUS_CONFIG, WaylandTestCase, drawn_page  # noqa: E402
 
 EXTENSION_SOURCE = Path(__file__).resolve().parents[3] / "packaging" / "gnome-shell-extension"
 EXTENSION_UUID = "front-program@ombravel.tolvanderik.com"
 APPINDICATOR_UUID = "ubuntu-appindicators@ubuntu.com"
+LIGHT_PANEL_UUID = "light-panel@tests.ombravel.tolvanderik.com"
+# A top bar as a light Shell theme draws it: the Shell loads an extension's style sheet with it.
+LIGHT_PANEL = {
+    "metadata.json": json.dumps({"uuid": LIGHT_PANEL_UUID, "name": "Light panel", "description": "A light top bar",
+                                 "shell-version": ["43"]}),
+    "extension.js": "function init() {}\nfunction enable() {}\nfunction disable() {}\n",
+    "stylesheet.css": "#panel { background-color: #f0f0f0; } #panel .panel-button { color: #202020; }\n",
+}
 KEYBINDING_PATH = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/ombravel-timer/"
 EXTENSION_NOTE = ("Project suggestions on GNOME need Ombravel's GNOME Shell extension: switch on \"Ombravel\" in the "
                   "Extensions app, then open Ombravel again.")
@@ -36,7 +44,11 @@ class GnomeShellTestCase(WaylandTestCase):
     def start_compositor(self):
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.start_bus("system", SYSTEM_BUS_CONFIG)
         # Ombravel's extension is installed for this user, as the package installs it for all.
-        shutil.copytree(EXTENSION_SOURCE, self.root / "data" / "gnome-shell" / "extensions" / EXTENSION_UUID)
+        extensions = self.root / "data" / "gnome-shell" / "extensions"
+        shutil.copytree(EXTENSION_SOURCE, extensions / EXTENSION_UUID)
+        (extensions / LIGHT_PANEL_UUID).mkdir()
+        for name, text in LIGHT_PANEL.items():
+            (extensions / LIGHT_PANEL_UUID / name).write_text(text)
         self.gsettings("set", "org.gnome.shell", "enabled-extensions", json.dumps(self.EXTENSIONS).replace('"', "'"))
         self.spawn("gnome-shell", ["gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1280x800",
                                    "--wayland-display", self.env["WAYLAND_DISPLAY"]])
@@ -173,6 +185,30 @@ class GnomeShellTest(GnomeShellTestCase):
         self.assertTrue(wait_until(lambda: answered("org.freedesktop.Notifications", server), timeout=10),
                         "the notification server did not answer")
         self.assertTrue(wait_until(lambda: answered(shell, shell), timeout=10), "the Shell did not show it")
+
+
+class TrayIconInTheTopBar:
+    """The tray icon as the AppIndicator extension draws it, in the top bar's text colour."""
+    TOP_BAR_RIGHT = {"x": 800, "y": 0, "width": 480, "height": 30}
+
+    def standing_out(self):
+        return pixels_standing_out(self.screenshot(), 1280 * 4, 4, self.TOP_BAR_RIGHT)
+
+    def test_the_tray_icon_stands_out_from_the_top_bar(self):
+        empty = self.standing_out()
+        self.start_program("--hidden")
+        self.assertTrue(wait_until(self.program_tray_item, timeout=20), "the item never registered")
+        # A 16-pixel icon: its ring and hands make well over forty pixels that stand out.
+        shown = wait_until(lambda: self.standing_out() - empty > 40, timeout=10, interval=0.5)
+        self.assertTrue(shown, f"pixels standing out: {self.standing_out()}, {empty} before the icon")
+
+
+class GnomeShellTrayIconOnTheDarkTopBarTest(TrayIconInTheTopBar, GnomeShellTestCase):
+    pass
+
+
+class GnomeShellTrayIconOnALightTopBarTest(TrayIconInTheTopBar, GnomeShellTestCase):
+    EXTENSIONS = [APPINDICATOR_UUID, LIGHT_PANEL_UUID]
 
 
 class GnomeShellWithExtensionTest(GnomeShellTestCase):

@@ -8,7 +8,7 @@ import unittest
 
 from gi.repository import GLib
 
-from harness import APP_ID, WebDriverSession, wait_until
+from harness import APP_ID, WebDriverSession, pixels_standing_out, wait_until
 from sway_session import OUTPUT, RUN_AS, SwayTestCase, changed_area, drawn_share
 
 SAMPLE = "return await call('activity_sample');"
@@ -74,30 +74,21 @@ class SwayTrayTest(SwayTestCase):
         self.assertIsNone(self.view_of(program))
 
 
-def strong_contrast_pixels(pixbuf, rect):
-    """How many pixels of rect differ in lightness from its most common colour (the background) by
-    more than 40 %: what a person sees stand out from the bar."""
-    area = pixbuf.new_subpixbuf(rect["x"], rect["y"], rect["width"], rect["height"])
-    pixels, stride, channels = area.get_pixels(), area.get_rowstride(), area.get_n_channels()
-    lightness = [sum(pixels[row * stride + column * channels + i] * weight for i, weight in enumerate((0.3, 0.59, 0.11)))
-                 for row in range(rect["height"]) for column in range(rect["width"])]
-    background = max(set(lightness), key=lightness.count)
-    return sum(1 for value in lightness if abs(value - background) > 0.4 * 255)
-
-
 class TrayIconOnBar:
     """The tray icon as waybar draws it, which paints the icon's own colours whatever its style."""
     TRAY = {"x": OUTPUT[0] - 120, "y": OUTPUT[1] - 30, "width": 120, "height": 30}  # the bar's right end
 
+    def standing_out(self):
+        shot = self.screenshot()
+        return pixels_standing_out(shot.get_pixels(), shot.get_rowstride(), shot.get_n_channels(), self.TRAY)
+
     def test_the_tray_icon_stands_out_from_the_bar(self):
-        empty = strong_contrast_pixels(self.screenshot(), self.TRAY)
+        empty = self.standing_out()
         program = self.start("--hidden")
         self.assertTrue(wait_until(lambda: self.own_item(program), timeout=10))
         # A 20-pixel icon: its ring and hands make well over forty pixels that stand out.
-        standing_out = wait_until(lambda: (lambda count: count - empty > 40 and count)(
-            strong_contrast_pixels(self.screenshot(), self.TRAY)), timeout=10)
-        self.assertTrue(standing_out, f"pixels standing out: {strong_contrast_pixels(self.screenshot(), self.TRAY)}, "
-                                      f"{empty} before the icon")
+        shown = wait_until(lambda: self.standing_out() - empty > 40, timeout=10)
+        self.assertTrue(shown, f"pixels standing out: {self.standing_out()}, {empty} before the icon")
 
 
 class SwayTrayIconOnALightBarTest(TrayIconOnBar, SwayTestCase):
