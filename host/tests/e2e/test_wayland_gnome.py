@@ -37,6 +37,30 @@ EXTENSION_NOTE = ("Project suggestions on GNOME need Ombravel's GNOME Shell exte
                   "Extensions app, then open Ombravel again.")
 
 
+TOP_BAR_HEIGHT = 32
+PANEL_SIZE = (320, 440)
+
+
+def light_page(pixels, width=1280, height=800):
+    """The rectangle of a light page on the dark desktop (4-byte pixels): the rows and columns with
+    at least 150 near-white pixels below the top bar; none without. Text, as in a notification
+    banner, has too few in any row or column to count."""
+    light = lambda offset: min(pixels[offset:offset + 3]) > 240  # noqa: E731
+    rows = [row for row in range(TOP_BAR_HEIGHT, height)
+            if sum(light((row * width + column) * 4) for column in range(width)) >= 150]
+    if not rows:
+        return None
+    columns = [column for column in range(width)
+               if sum(light((row * width + column) * 4) for row in range(rows[0], rows[-1] + 1)) >= 150]
+    if not columns:
+        return None
+    return {"x": columns[0], "y": rows[0], "width": columns[-1] - columns[0] + 1, "height": rows[-1] - rows[0] + 1}
+
+
+def panel_sized(page):
+    return abs(page["width"] - PANEL_SIZE[0]) < 40 and abs(page["height"] - PANEL_SIZE[1]) < 40
+
+
 class GnomeShellTestCase(WaylandTestCase):
     DESKTOP = "GNOME"
     EXTENSIONS = [APPINDICATOR_UUID]
@@ -97,6 +121,40 @@ class GnomeShellTest(GnomeShellTestCase):
         item = wait_until(self.program_tray_item, timeout=20)
         self.assertTrue(item, "the item never registered")
         self.assertEqual(wait_until(lambda: self.tray_menu_labels(item), timeout=10), MENU_ITEMS)
+
+    def test_the_panel_opens_as_a_small_window_inside_the_screen_and_closes_on_focus_loss(self):
+        self.start_program("--hidden")
+        item = wait_until(self.program_tray_item, timeout=20)
+        self.assertTrue(item, "the item never registered")
+        # Once the pages have loaded: a panel shown while both are still loading may be left blank.
+        self.assertTrue(wait_until((self.data_dir / "store.json").exists))
+        self.assertIsNone(light_page(self.screenshot()), "something light on the screen before the panel")
+        service, _, path = item.partition("/")
+        # A click on the icon, as the AppIndicator extension passes it on: in the top bar, near the right.
+        self.call(service, "/" + (path or "StatusNotifierItem"), "org.kde.StatusNotifierItem", "Activate",
+                  GLib.Variant("(ii)", (1100, 15)))
+        shown = wait_until(lambda: light_page(self.screenshot()), timeout=10, interval=0.5)
+        self.assertTrue(shown, "the panel did not appear")
+        # Mutter places it (Wayland lets no window choose): whole inside the screen, clear of the top bar,
+        # about the panel's size (its light page, less the rounded corners and the buttons' row), and with
+        # the dark desktop, no title bar, just above the page.
+        self.assertGreaterEqual(shown["x"], 0)
+        self.assertGreaterEqual(shown["y"], TOP_BAR_HEIGHT)
+        self.assertLessEqual(shown["x"] + shown["width"], 1280)
+        self.assertLessEqual(shown["y"] + shown["height"], 800)
+        self.assertTrue(panel_sized(shown), shown)
+        above = ((shown["y"] - 12) * 1280 + shown["x"] + shown["width"] // 2) * 4
+        self.assertLess(max(self.screenshot()[above:above + 3]), 160, "a title bar above the panel")
+
+        # Another window takes the focus with a click (it opens in the middle, where the pointer starts).
+        self.show_probe_window()
+
+        def panel_closed():
+            for pressed in (True, False):
+                self.remote_call("NotifyPointerButton", GLib.Variant("(ib)", (0x110, pressed)))
+            page = light_page(self.screenshot())
+            return page is None or not panel_sized(page)  # the probe's own light window is larger
+        self.assertTrue(wait_until(panel_closed, timeout=20, interval=0.5), "the panel stayed open")
 
     def test_the_timer_toggle_command_reaches_the_running_program(self):
         self.check_toggle_without_a_program()
