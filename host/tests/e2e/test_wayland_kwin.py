@@ -2,9 +2,10 @@
 
 Left out: plasmashell (KDE's panel, tray host, notification server and the StatusNotifier
 watcher's kded module, 540 MB of packages). Debian's status-notifier-watcher stands in as the
-watcher; notifications have no server here, which the notification test says.
+watcher, and mako (a notification server drawn as a layer surface) stands in for KDE's.
 """
 
+import json
 import os
 import subprocess
 import unittest
@@ -171,8 +172,23 @@ class KWinSessionTest(KWinTestCase):
         closed = wait_until(lambda: drawn_in(empty, self.screenshot(), shown) < 0.01, timeout=10, interval=0.5)
         self.assertTrue(closed, "the panel stayed open when another window took the focus")
 
-    def test_notifications(self):
-        self.skipTest("KDE's notification server is part of plasmashell, which these tests keep out")
+    def test_a_notification_reaches_kdes_notification_server(self):
+        self.skipTest("KDE's notification server is part of plasmashell, which these tests keep out "
+                      "(mako stands in below)")
+
+    def test_a_notification_reaches_mako_standing_in_for_kdes_server(self):
+        # mako, a notification server drawn as a layer surface, which KWin offers too.
+        self.spawn("mako", ["mako"])
+        self.assertTrue(wait_until(lambda: self.owner("org.freedesktop.Notifications"), timeout=10), "mako did not start")
+        driver = self.main_window_session()
+        driver.run_async("await call('notification_show', {title: input[0], body: input[1]}); return true;",
+                         "Wrap up your day", "Today: 1h tracked.")
+        listed = lambda: json.loads(subprocess.run(  # noqa: E731
+            ["makoctl", "list"], env=self.env, capture_output=True, text=True, check=True).stdout)["data"][0]
+        shown = wait_until(lambda: listed() and listed()[0], timeout=5)
+        self.assertTrue(shown, "mako shows no notification")
+        self.assertEqual((shown["app-name"]["data"], shown["summary"]["data"], shown["body"]["data"]),
+                         ("Ombravel", "Wrap up your day", "Today: 1h tracked."))
 
 
 if __name__ == "__main__":
