@@ -7,6 +7,7 @@ watcher, and mako (a notification server drawn as a layer surface) stands in for
 
 import json
 import os
+import shutil
 import subprocess
 import unittest
 
@@ -177,6 +178,8 @@ class KWinSessionTest(KWinTestCase):
                       "(mako stands in below)")
 
     def test_a_notification_reaches_mako_standing_in_for_kdes_server(self):
+        if shutil.which("mako") is None:
+            self.skipTest("mako is not installed (scripts/setup.sh installs it)")
         # mako, a notification server drawn as a layer surface, which KWin offers too.
         self.spawn("mako", ["mako"])
         self.assertTrue(wait_until(lambda: self.owner("org.freedesktop.Notifications"), timeout=10), "mako did not start")
