@@ -43,6 +43,10 @@ sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$release_date/" packaging/$app_id.me
   > "$stage/usr/share/metainfo/$app_id.metainfo.xml"
 sed "s/@VERSION@/$version/" packaging/ombravel.1 | gzip -9n > "$stage/usr/share/man/man1/ombravel.1.gz"
 
+# The tray's symbolic icons (the index beside them is for the build folder only).
+install -d "$stage/usr/share/icons/hicolor/scalable/status"
+install -m 644 packaging/icons/hicolor/scalable/status/*.svg "$stage/usr/share/icons/hicolor/scalable/status/"
+
 # The icon at the usual sizes, from the largest picture there is (256 pixels; there is no
 # vector drawing of it, so there is no scalable icon and 512 is enlarged from 256).
 for size in 16 22 24 32 48 64 128 256 512; do

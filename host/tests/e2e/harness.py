@@ -29,6 +29,18 @@ def wait_until(condition, timeout=15.0, interval=0.1):
     return condition()
 
 
+def pixels_standing_out(pixels, stride, channels, rect):
+    """How many pixels of rect in a screenshot differ in lightness from its most common one (the
+    background) by more than 40 %: what a person sees stand out from a panel."""
+    lightness = []
+    for row in range(rect["y"], rect["y"] + rect["height"]):
+        for column in range(rect["x"], rect["x"] + rect["width"]):
+            offset = row * stride + column * channels
+            lightness.append(0.3 * pixels[offset] + 0.59 * pixels[offset + 1] + 0.11 * pixels[offset + 2])
+    background = max(set(lightness), key=lightness.count)
+    return sum(1 for value in lightness if abs(value - background) > 0.4 * 255)
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))

@@ -70,9 +70,12 @@ def nobodys_copies():
         folder = Path(tempfile.mkdtemp(prefix="ombravel-wayland-"))
         os.chmod(folder, 0o755)
         atexit.register(shutil.rmtree, folder, True)
-        shutil.copy2(BINARY, folder / "ombravel")
+        # In a bin folder with share/icons beside it, where the program finds its tray icons.
+        (folder / "bin").mkdir(mode=0o755)
+        shutil.copy2(BINARY, folder / "bin" / "ombravel")
+        shutil.copytree(Path(BINARY).parents[1] / "share" / "icons", folder / "share" / "icons")
         shutil.copy2(WINDOW, folder / WINDOW.name)
-        _copies = (str(folder / "ombravel"), folder / WINDOW.name)
+        _copies = (str(folder / "bin" / "ombravel"), folder / WINDOW.name)
     return _copies
 
 
@@ -84,6 +87,7 @@ class SwayTestCase(ProgramTestCase):
     """Runs each test's programs inside a fresh sway session of its own."""
 
     bar = True            # waybar, whose tray watches for StatusNotifierItems
+    bar_style = None      # waybar's style sheet, when not its own
     notifications = True  # mako
 
     def setUp(self):
@@ -98,6 +102,8 @@ class SwayTestCase(ProgramTestCase):
         config = self.root / "config"
         (config / "waybar").mkdir(parents=True)
         (config / "waybar" / "config").write_text(json.dumps(WAYBAR_CONFIG))
+        if self.bar_style:
+            (config / "waybar" / "style.css").write_text(self.bar_style)
         (self.root / "sway.conf").write_text(SWAY_CONFIG)
         bus_path = runtime / "bus"
         (self.root / "bus.conf").write_text(BUS_CONFIG.format(path=bus_path))

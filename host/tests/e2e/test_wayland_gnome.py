@@ -18,15 +18,47 @@ import gi
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, GLib  # noqa: E402
 
-from harness import BINARY, wait_until  # noqa: E402
+from harness import BINARY, pixels_standing_out, wait_until  # noqa: E402
 from wayland_session import MENU_ITEMS, SYSTEM_BUS_CONFIG, WaylandTestCase, drawn_page  # noqa: E402
 
 EXTENSION_SOURCE = Path(__file__).resolve().parents[3] / "packaging" / "gnome-shell-extension"
 EXTENSION_UUID = "front-program@ombravel.tolvanderik.com"
 APPINDICATOR_UUID = "ubuntu-appindicators@ubuntu.com"
+LIGHT_PANEL_UUID = "light-panel@tests.ombravel.tolvanderik.com"
+# A top bar as a light Shell theme draws it: the Shell loads an extension's style sheet with it.
+LIGHT_PANEL = {
+    "metadata.json": json.dumps({"uuid": LIGHT_PANEL_UUID, "name": "Light panel", "description": "A light top bar",
+                                 "shell-version": ["43"]}),
+    "extension.js": "function init() {}\nfunction enable() {}\nfunction disable() {}\n",
+    "stylesheet.css": "#panel { background-color: #f0f0f0; } #panel .panel-button { color: #202020; }\n",
+}
 KEYBINDING_PATH = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/ombravel-timer/"
 EXTENSION_NOTE = ("Project suggestions on GNOME need Ombravel's GNOME Shell extension: switch on \"Ombravel\" in the "
                   "Extensions app, then open Ombravel again.")
+
+
+TOP_BAR_HEIGHT = 32
+PANEL_SIZE = (320, 440)
+
+
+def light_page(pixels, width=1280, height=800):
+    """The rectangle of a light page on the dark desktop (4-byte pixels): the rows and columns with
+    at least 150 near-white pixels below the top bar; none without. Text, as in a notification
+    banner, has too few in any row or column to count."""
+    light = lambda offset: min(pixels[offset:offset + 3]) > 240  # noqa: E731
+    rows = [row for row in range(TOP_BAR_HEIGHT, height)
+            if sum(light((row * width + column) * 4) for column in range(width)) >= 150]
+    if not rows:
+        return None
+    columns = [column for column in range(width)
+               if sum(light((row * width + column) * 4) for row in range(rows[0], rows[-1] + 1)) >= 150]
+    if not columns:
+        return None
+    return {"x": columns[0], "y": rows[0], "width": columns[-1] - columns[0] + 1, "height": rows[-1] - rows[0] + 1}
+
+
+def panel_sized(page):
+    return abs(page["width"] - PANEL_SIZE[0]) < 40 and abs(page["height"] - PANEL_SIZE[1]) < 40
 
 
 class GnomeShellTestCase(WaylandTestCase):
@@ -36,7 +68,11 @@ class GnomeShellTestCase(WaylandTestCase):
     def start_compositor(self):
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.start_bus("system", SYSTEM_BUS_CONFIG)
         # Ombravel's extension is installed for this user, as the package installs it for all.
-        shutil.copytree(EXTENSION_SOURCE, self.root / "data" / "gnome-shell" / "extensions" / EXTENSION_UUID)
+        extensions = self.root / "data" / "gnome-shell" / "extensions"
+        shutil.copytree(EXTENSION_SOURCE, extensions / EXTENSION_UUID)
+        (extensions / LIGHT_PANEL_UUID).mkdir()
+        for name, text in LIGHT_PANEL.items():
+            (extensions / LIGHT_PANEL_UUID / name).write_text(text)
         self.gsettings("set", "org.gnome.shell", "enabled-extensions", json.dumps(self.EXTENSIONS).replace('"', "'"))
         self.spawn("gnome-shell", ["gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1280x800",
                                    "--wayland-display", self.env["WAYLAND_DISPLAY"]])
@@ -85,6 +121,40 @@ class GnomeShellTest(GnomeShellTestCase):
         item = wait_until(self.program_tray_item, timeout=20)
         self.assertTrue(item, "the item never registered")
         self.assertEqual(wait_until(lambda: self.tray_menu_labels(item), timeout=10), MENU_ITEMS)
+
+    def test_the_panel_opens_as_a_small_window_inside_the_screen_and_closes_on_focus_loss(self):
+        self.start_program("--hidden")
+        item = wait_until(self.program_tray_item, timeout=20)
+        self.assertTrue(item, "the item never registered")
+        # Once the pages have loaded: a panel shown while both are still loading may be left blank.
+        self.assertTrue(wait_until((self.data_dir / "store.json").exists))
+        self.assertIsNone(light_page(self.screenshot()), "something light on the screen before the panel")
+        service, _, path = item.partition("/")
+        # A click on the icon, as the AppIndicator extension passes it on: in the top bar, near the right.
+        self.call(service, "/" + (path or "StatusNotifierItem"), "org.kde.StatusNotifierItem", "Activate",
+                  GLib.Variant("(ii)", (1100, 15)))
+        shown = wait_until(lambda: light_page(self.screenshot()), timeout=10, interval=0.5)
+        self.assertTrue(shown, "the panel did not appear")
+        # Mutter places it (Wayland lets no window choose): whole inside the screen, clear of the top bar,
+        # about the panel's size (its light page, less the rounded corners and the buttons' row), and with
+        # the dark desktop, no title bar, just above the page.
+        self.assertGreaterEqual(shown["x"], 0)
+        self.assertGreaterEqual(shown["y"], TOP_BAR_HEIGHT)
+        self.assertLessEqual(shown["x"] + shown["width"], 1280)
+        self.assertLessEqual(shown["y"] + shown["height"], 800)
+        self.assertTrue(panel_sized(shown), shown)
+        above = ((shown["y"] - 12) * 1280 + shown["x"] + shown["width"] // 2) * 4
+        self.assertLess(max(self.screenshot()[above:above + 3]), 160, "a title bar above the panel")
+
+        # Another window takes the focus with a click (it opens in the middle, where the pointer starts).
+        self.show_probe_window()
+
+        def panel_closed():
+            for pressed in (True, False):
+                self.remote_call("NotifyPointerButton", GLib.Variant("(ib)", (0x110, pressed)))
+            page = light_page(self.screenshot())
+            return page is None or not panel_sized(page)  # the probe's own light window is larger
+        self.assertTrue(wait_until(panel_closed, timeout=20, interval=0.5), "the panel stayed open")
 
     def test_the_timer_toggle_command_reaches_the_running_program(self):
         self.check_toggle_without_a_program()
@@ -173,6 +243,30 @@ class GnomeShellTest(GnomeShellTestCase):
         self.assertTrue(wait_until(lambda: answered("org.freedesktop.Notifications", server), timeout=10),
                         "the notification server did not answer")
         self.assertTrue(wait_until(lambda: answered(shell, shell), timeout=10), "the Shell did not show it")
+
+
+class TrayIconInTheTopBar:
+    """The tray icon as the AppIndicator extension draws it, in the top bar's text colour."""
+    TOP_BAR_RIGHT = {"x": 800, "y": 0, "width": 480, "height": 30}
+
+    def standing_out(self):
+        return pixels_standing_out(self.screenshot(), 1280 * 4, 4, self.TOP_BAR_RIGHT)
+
+    def test_the_tray_icon_stands_out_from_the_top_bar(self):
+        empty = self.standing_out()
+        self.start_program("--hidden")
+        self.assertTrue(wait_until(self.program_tray_item, timeout=20), "the item never registered")
+        # A 16-pixel icon: its ring and hands make well over forty pixels that stand out.
+        shown = wait_until(lambda: self.standing_out() - empty > 40, timeout=10, interval=0.5)
+        self.assertTrue(shown, f"pixels standing out: {self.standing_out()}, {empty} before the icon")
+
+
+class GnomeShellTrayIconOnTheDarkTopBarTest(TrayIconInTheTopBar, GnomeShellTestCase):
+    pass
+
+
+class GnomeShellTrayIconOnALightTopBarTest(TrayIconInTheTopBar, GnomeShellTestCase):
+    EXTENSIONS = [APPINDICATOR_UUID, LIGHT_PANEL_UUID]
 
 
 class GnomeShellWithExtensionTest(GnomeShellTestCase):

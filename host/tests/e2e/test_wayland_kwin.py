@@ -2,17 +2,30 @@
 
 Left out: plasmashell (KDE's panel, tray host, notification server and the StatusNotifier
 watcher's kded module, 540 MB of packages). Debian's status-notifier-watcher stands in as the
-watcher; notifications have no server here, which the notification test says.
+watcher, and mako (a notification server drawn as a layer surface) stands in for KDE's.
 """
 
+import json
 import os
+import shutil
 import subprocess
 import unittest
 
 from gi.repository import Gio, GLib
 
 from harness import wait_until
-from wayland_session import MENU_ITEMS, WaylandTestCase, drawn_page, kwin_binary
+from wayland_session import MENU_ITEMS, WaylandTestCase, changed_rect, drawn_page, kwin_binary
+
+
+def drawn_in(before, after, rect, width=1280):
+    """The share of pixels in rect (every second row and column) that differ between two screenshots."""
+    changed = total = 0
+    for row in range(rect["y"], rect["y"] + rect["height"], 2):
+        for column in range(rect["x"], rect["x"] + rect["width"], 2):
+            offset = (row * width + column) * 4
+            total += 1
+            changed += before[offset:offset + 3] != after[offset:offset + 3]
+    return changed / total
 
 
 class KWinTestCase(WaylandTestCase):
@@ -136,8 +149,49 @@ class KWinSessionTest(KWinTestCase):
             self.skipTest("no synthetic input here to see idle time fall: " + typed.stderr.strip())
         self.assertTrue(wait_until(lambda: sample() < before, timeout=5), "input did not reset idle time")
 
-    def test_notifications(self):
-        self.skipTest("KDE's notification server is part of plasmashell, which these tests keep out")
+    def test_the_panel_opens_against_the_tray_edge_as_a_layer_surface_and_closes_on_focus_loss(self):
+        self.start_program("--hidden")
+        item = wait_until(self.program_tray_item, timeout=20)
+        self.assertTrue(item, "the item never registered")
+        # Once the pages have loaded: a panel shown while both are still loading may be left blank.
+        self.assertTrue(wait_until((self.data_dir / "store.json").exists))
+        service, _, path = item.partition("/")
+        empty = self.screenshot()
+        # A click on an icon in a bottom panel's tray, near the right end, as Plasma's default is.
+        self.call(service, "/" + (path or "StatusNotifierItem"), "org.kde.StatusNotifierItem", "Activate", GLib.Variant("(ii)", (1200, 785)))
+        shown = wait_until(lambda: (lambda area: area and area["height"] > 200 and area)(
+            changed_rect(empty, self.screenshot(), 1280, 800)), timeout=10, interval=0.5)
+        self.assertTrue(shown, "the panel did not appear")
+        # Flush against the bottom edge (no panel reserves it here) and the right one, as near the click as
+        # fits: where a layer surface is anchored, never where KWin places a window.
+        self.assertLess(abs(shown["y"] + shown["height"] - 800), 4, shown)
+        self.assertGreaterEqual(shown["x"], 0)
+        self.assertLessEqual(shown["x"] + shown["width"], 1280)
+        self.assertLess(abs(shown["x"] + shown["width"] - 1280), 4, shown)
+
+        self.show_probe_window()
+        closed = wait_until(lambda: drawn_in(empty, self.screenshot(), shown) < 0.01, timeout=10, interval=0.5)
+        self.assertTrue(closed, "the panel stayed open when another window took the focus")
+
+    def test_a_notification_reaches_kdes_notification_server(self):
+        self.skipTest("KDE's notification server is part of plasmashell, which these tests keep out "
+                      "(mako stands in below)")
+
+    def test_a_notification_reaches_mako_standing_in_for_kdes_server(self):
+        if shutil.which("mako") is None:
+            self.skipTest("mako is not installed (scripts/setup.sh installs it)")
+        # mako, a notification server drawn as a layer surface, which KWin offers too.
+        self.spawn("mako", ["mako"])
+        self.assertTrue(wait_until(lambda: self.owner("org.freedesktop.Notifications"), timeout=10), "mako did not start")
+        driver = self.main_window_session()
+        driver.run_async("await call('notification_show', {title: input[0], body: input[1]}); return true;",
+                         "Wrap up your day", "Today: 1h tracked.")
+        listed = lambda: json.loads(subprocess.run(  # noqa: E731
+            ["makoctl", "list"], env=self.env, capture_output=True, text=True, check=True).stdout)["data"][0]
+        shown = wait_until(lambda: listed() and listed()[0], timeout=5)
+        self.assertTrue(shown, "mako shows no notification")
+        self.assertEqual((shown["app-name"]["data"], shown["summary"]["data"], shown["body"]["data"]),
+                         ("Ombravel", "Wrap up your day", "Today: 1h tracked."))
 
 
 if __name__ == "__main__":

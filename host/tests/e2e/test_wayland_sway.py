@@ -8,7 +8,7 @@ import unittest
 
 from gi.repository import GLib
 
-from harness import APP_ID, WebDriverSession, wait_until
+from harness import APP_ID, WebDriverSession, pixels_standing_out, wait_until
 from sway_session import OUTPUT, RUN_AS, SwayTestCase, changed_area, drawn_share
 
 SAMPLE = "return await call('activity_sample');"
@@ -72,6 +72,33 @@ class SwayTrayTest(SwayTestCase):
         self.assertTrue(wait_until(lambda: self.own_item(program), timeout=10))
         time.sleep(6)  # longer than a start in the tray waits for a tray
         self.assertIsNone(self.view_of(program))
+
+
+class TrayIconOnBar:
+    """The tray icon as waybar draws it, which paints the icon's own colours whatever its style."""
+    TRAY = {"x": OUTPUT[0] - 120, "y": OUTPUT[1] - 30, "width": 120, "height": 30}  # the bar's right end
+
+    def standing_out(self):
+        shot = self.screenshot()
+        return pixels_standing_out(shot.get_pixels(), shot.get_rowstride(), shot.get_n_channels(), self.TRAY)
+
+    def test_the_tray_icon_stands_out_from_the_bar(self):
+        empty = self.standing_out()
+        program = self.start("--hidden")
+        self.assertTrue(wait_until(lambda: self.own_item(program), timeout=10))
+        # A 20-pixel icon: its ring and hands make well over forty pixels that stand out.
+        shown = wait_until(lambda: self.standing_out() - empty > 40, timeout=10)
+        self.assertTrue(shown, f"pixels standing out: {self.standing_out()}, {empty} before the icon")
+
+
+class SwayTrayIconOnALightBarTest(TrayIconOnBar, SwayTestCase):
+    notifications = False
+    bar_style = "window#waybar { background: #f0f0f0; color: #202020; }"
+
+
+class SwayTrayIconOnADarkBarTest(TrayIconOnBar, SwayTestCase):
+    notifications = False
+    bar_style = "window#waybar { background: #202020; color: #f0f0f0; }"
 
 
 class SwayPanelTest(SwayTestCase):

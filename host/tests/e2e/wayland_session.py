@@ -305,6 +305,26 @@ def drawn_page(before, after):
     return len(changed) / len(pixels), len(set(changed))
 
 
+def changed_rect(before, after, width, height):
+    """The smallest rectangle holding every pixel that differs between two screenshots of 4-byte
+    pixels (every second row and column looked at); none when alike."""
+    stride = width * 4
+    columns, rows = [], []
+    for row in range(0, height, 2):
+        start = row * stride
+        if before[start:start + stride] == after[start:start + stride]:
+            continue
+        for column in range(0, width, 2):
+            offset = start + column * 4
+            if before[offset:offset + 3] != after[offset:offset + 3]:
+                columns.append(column)
+                rows.append(row)
+    if not rows:
+        return None
+    return {"x": min(columns), "y": min(rows), "width": max(columns) - min(columns) + 2,
+            "height": max(rows) - min(rows) + 2}
+
+
 def kwin_binary(root):
     """A plain copy of kwin_wayland: the packaged file carries a capability a container cannot grant."""
     copy = root / "kwin_wayland"

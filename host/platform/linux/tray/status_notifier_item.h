@@ -61,6 +61,7 @@ class StatusNotifierItem {
   const TrayLook& look_;
   ItemEvents events_;
   std::string serviceName_;
+  std::string iconThemePath_;  // empty when the program's own path is unknown
   guint registration_ = 0;
   guint owner_ = 0;
   guint watch_ = 0;
