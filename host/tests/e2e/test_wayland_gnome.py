@@ -19,7 +19,7 @@ gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, GLib  # noqa: E402
 
 from harness import BINARY, pixels_standing_out, wait_until  # noqa: E402
-from wayland_session import MENU_ITEMS, SYSTEM_BUS_CONFIG, WaylandTestCase, drawn_page  # noqa: E402
+from wayland_session import SYSTEM_BUS_CONFIG, WaylandTestCase  # noqa: E402
 
 EXTENSION_SOURCE = Path(__file__).resolve().parents[3] / "packaging" / "gnome-shell-extension"
 EXTENSION_UUID = "front-program@ombravel.tolvanderik.com"
@@ -109,18 +109,10 @@ class GnomeShellTestCase(WaylandTestCase):
 
 class GnomeShellTest(GnomeShellTestCase):
     def test_the_main_window_is_drawn(self):
-        empty = self.screenshot()
-        self.write_store({"settings": {"didOnboard": True}})
-        self.start_program()
-        drawn = wait_until(lambda: (lambda share, colours: share > 0.3 and colours > 20)(
-            *drawn_page(empty, self.screenshot())), timeout=30, interval=0.5)
-        self.assertTrue(drawn, f"what changed on the screen: {drawn_page(empty, self.screenshot())}")
+        self.check_main_window_drawn()
 
     def test_the_tray_item_registers_with_the_appindicator_extension_and_its_menu_reads(self):
-        self.start_program("--hidden")
-        item = wait_until(self.program_tray_item, timeout=20)
-        self.assertTrue(item, "the item never registered")
-        self.assertEqual(wait_until(lambda: self.tray_menu_labels(item), timeout=10), MENU_ITEMS)
+        self.check_tray_item_and_menu()
 
     def test_the_panel_opens_as_a_small_window_inside_the_screen_and_closes_on_focus_loss(self):
         self.start_program("--hidden")

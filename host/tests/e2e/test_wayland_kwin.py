@@ -14,7 +14,7 @@ import unittest
 from gi.repository import Gio, GLib
 
 from harness import wait_until
-from wayland_session import MENU_ITEMS, WaylandTestCase, changed_rect, drawn_page, kwin_binary
+from wayland_session import WaylandTestCase, changed_rect, kwin_binary
 
 
 def drawn_in(before, after, rect, width=1280):
@@ -81,19 +81,10 @@ class KWinSessionTest(KWinTestCase):
         self.spawn("watcher", ["status-notifier-watcher"])
 
     def test_the_main_window_is_drawn(self):
-        empty = self.screenshot()
-        self.write_store({"settings": {"didOnboard": True}})
-        self.start_program()
-        # The page is drawn once most of the screen shows the window with many colours (text, icons).
-        drawn = wait_until(lambda: (lambda share, colours: share > 0.3 and colours > 20)(
-            *drawn_page(empty, self.screenshot())), timeout=30, interval=0.5)
-        self.assertTrue(drawn, f"what changed on the screen: {drawn_page(empty, self.screenshot())}")
+        self.check_main_window_drawn()
 
     def test_the_tray_item_registers_with_the_watcher_and_its_menu_reads(self):
-        self.start_program("--hidden")
-        item = wait_until(self.program_tray_item, timeout=20)
-        self.assertTrue(item, "the item never registered")
-        self.assertEqual(wait_until(lambda: self.tray_menu_labels(item), timeout=10), MENU_ITEMS)
+        self.check_tray_item_and_menu()
 
     def test_the_timer_toggle_command_reaches_the_running_program(self):
         self.check_toggle_without_a_program()

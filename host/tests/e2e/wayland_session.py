@@ -291,6 +291,22 @@ class WaylandTestCase(ProgramTestCase):
         self.assertEqual(self.timer_toggle().returncode, 0)
         self.assertTrue(wait_until(lambda: self.running_entries() == [], timeout=15), "the timer did not stop")
 
+    def check_main_window_drawn(self):
+        """The page is drawn once most of the screen shows the window with many colours (text, icons);
+        `screenshot()` is each compositor's own."""
+        empty = self.screenshot()
+        self.write_store({"settings": {"didOnboard": True}})
+        self.start_program()
+        drawn = wait_until(lambda: (lambda share, colours: share > 0.3 and colours > 20)(
+            *drawn_page(empty, self.screenshot())), timeout=30, interval=0.5)
+        self.assertTrue(drawn, f"what changed on the screen: {drawn_page(empty, self.screenshot())}")
+
+    def check_tray_item_and_menu(self):
+        self.start_program("--hidden")
+        item = wait_until(self.program_tray_item, timeout=20)
+        self.assertTrue(item, "the item never registered")
+        self.assertEqual(wait_until(lambda: self.tray_menu_labels(item), timeout=10), MENU_ITEMS)
+
     def check_toggle_without_a_program(self):
         done = self.timer_toggle()
         self.assertEqual((done.returncode, done.stdout, done.stderr), (2, "", "Ombravel isn't running.\n"))
