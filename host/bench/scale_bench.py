@@ -75,6 +75,16 @@ def pss_mib(pid):
     return rollup_mib(pid, "Pss")
 
 
+def peak_resident_mib(pid):
+    """The most memory the process has held at once (VmHWM), in MiB; 0 once it has gone."""
+    try:
+        text = Path(f"/proc/{pid}/status").read_text()
+    except OSError:
+        return 0.0
+    match = re.search(r"^VmHWM:\s+(\d+) kB", text, re.MULTILINE)
+    return int(match.group(1)) / 1024 if match else 0.0
+
+
 def cpu_seconds(pid):
     """User and system time of the process so far."""
     try:
@@ -450,6 +460,7 @@ def huge_section(program, document, timeout, period=0.2):
     run = Run(program, document)
     blank_since, longest_blank, first_content = None, 0.0, None
     peak, peak_split = 0.0, {}
+    host_peak = 0.0
     drawn_at = None
     try:
         began = time.monotonic()
@@ -459,6 +470,7 @@ def huge_section(program, document, timeout, period=0.2):
                 print(f"  the program ended (exit status {run.process.returncode})")
                 break
             pids = run.tree()
+            host_peak = max(host_peak, peak_resident_mib(run.process.pid))
             split = by_name(pids, pss_mib)
             if sum(split.values()) > peak:
                 peak, peak_split = sum(split.values()), split
@@ -485,6 +497,9 @@ def huge_section(program, document, timeout, period=0.2):
             print(f"  longest stretch with a blank window: {longest_blank / 1000:.1f} s")
         split = ", ".join(f"{name} {value:.0f}" for name, value in sorted(peak_split.items()))
         print(f"  peak PSS of the tree: {peak:.0f} MiB [{split}]")
+        size = document.stat().st_size / 2**20
+        print(f"  the host's peak (VmHWM): {host_peak:.0f} MiB for a document of {size:.0f} MiB "
+              f"({host_peak / size:.1f}×)")
     finally:
         run.stop()
 
