@@ -81,10 +81,6 @@ void flushFolder(const fs::path& folder) {
   ::close(fd);
 }
 
-}  // namespace
-
-namespace {
-
 /** The file's bytes appended to a buffer that first reserves the file's size and `spare` more. */
 template <typename Buffer>
 Result<Buffer> readWhole(const fs::path& path, std::size_t spare) {
