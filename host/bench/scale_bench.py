@@ -75,6 +75,21 @@ def pss_mib(pid):
     return rollup_mib(pid, "Pss")
 
 
+def anonymous_mib(pid):
+    """The process's own heap and stacks: unlike PSS, it does not move with other programs sharing WebKit."""
+    return rollup_mib(pid, "Anonymous")
+
+
+def peak_resident_mib(pid):
+    """The most memory the process has held at once (VmHWM), in MiB; 0 once it has gone."""
+    try:
+        text = Path(f"/proc/{pid}/status").read_text()
+    except OSError:
+        return 0.0
+    match = re.search(r"^VmHWM:\s+(\d+) kB", text, re.MULTILINE)
+    return int(match.group(1)) / 1024 if match else 0.0
+
+
 def cpu_seconds(pid):
     """User and system time of the process so far."""
     try:
@@ -185,6 +200,9 @@ class Run:
     def pss(self):
         return sum(pss_mib(pid) for pid in self.tree())
 
+    def anonymous(self):
+        return sum(anonymous_mib(pid) for pid in self.tree())
+
     def stop(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
@@ -211,8 +229,9 @@ def median_text(values, unit="ms", digits=0):
 # ---- launch → main window drawn ----
 
 def launch_section(programs, runs, idle_seconds):
-    print(f"\n== Launch → main window drawn ({runs} runs each, alternating; PSS after {idle_seconds} s idle)")
-    results = {name: {"load": [], "drawn": [], "pss": []} for name, _, _ in programs}
+    print(f"\n== Launch → main window drawn ({runs} runs each, alternating; PSS and anonymous memory after "
+          f"{idle_seconds} s idle)")
+    results = {name: {"load": [], "drawn": [], "pss": [], "anonymous": []} for name, _, _ in programs}
     for round_number in range(runs + 1):  # the first round only warms the file cache
         for name, command, document in programs:
             run = Run(command, document)
@@ -228,14 +247,17 @@ def launch_section(programs, runs, idle_seconds):
                 results[name]["load"].append(load)
                 results[name]["drawn"].append(drawn)
                 results[name]["pss"].append(run.pss())
+                results[name]["anonymous"].append(run.anonymous())
             finally:
                 run.stop()
-    print(f"  {'':<22} {'launch → load_store':>22} {'launch → drawn':>34} {'PSS idle (MiB)':>16}")
+    print(f"  {'':<22} {'launch → load_store':>22} {'launch → drawn':>34} {'PSS idle (MiB)':>16} "
+          f"{'anonymous (MiB)':>16}")
     for name, _, _ in programs:
         figures = results[name]
         pss = f"{statistics.median(figures['pss']):.0f}" if figures["pss"] else "—"
+        anonymous = f"{statistics.median(figures['anonymous']):.0f}" if figures["anonymous"] else "—"
         load = f"{statistics.median(figures['load']):.0f} ms" if figures["load"] else "—"
-        print(f"  {name:<22} {load:>22} {median_text(figures['drawn']):>34} {pss:>16}")
+        print(f"  {name:<22} {load:>22} {median_text(figures['drawn']):>34} {pss:>16} {anonymous:>16}")
 
 
 # ---- the tray at rest, with a running timer ----
@@ -263,11 +285,14 @@ def tray_run(command, document, seconds, settle, sample_every=10.0, report_every
                 next_report += report_every
         after = by_name(pids, cpu_seconds)
         wall = time.monotonic() - began
+        pss_now, anonymous_now = by_name(pids, pss_mib), by_name(pids, anonymous_mib)
+        memory = {name: (pss, anonymous_now.get(name, 0.0)) for name, pss in pss_now.items()}
         per_process = {name: (after.get(name, 0.0) - before.get(name, 0.0)) / wall * 100 for name in after}
         return {
             "cpu": sum(per_process.values()),
             "per_process": per_process,
             "pss": [pss for _, pss in samples],
+            "memory": memory,
             "saves": run.count("set_store", began_ms),
             "loads": run.count("load_store", began_ms),
         }
@@ -280,6 +305,7 @@ def tray_section(program, documents, seconds, rounds, settle):
           f"{rounds} round(s) alternating")
     print("   CPU in % of one core for the whole process tree; saves and loads are set_store and load_store calls")
     results = {label: [] for label in documents}
+    anonymous = {}
     for _ in range(rounds):
         for label, document in documents.items():
             results[label].append(tray_run(program, document, seconds, settle))
@@ -294,6 +320,16 @@ def tray_section(program, documents, seconds, rounds, settle):
         print(f"  {'':<14} saves {[run['saves'] for run in runs]}, loads {[run['loads'] for run in runs]}; "
               f"PSS {first:.0f} MiB at the start, {last:.0f} at the end, peak {peak:.0f} "
               f"(growth {last - first:+.0f} MiB over {seconds} s)")
+        names = sorted({name for run in runs for name in run["memory"]})
+        memory = {name: [statistics.median(run["memory"].get(name, (0.0, 0.0))[i] for run in runs) for i in (0, 1)]
+                  for name in names}
+        anonymous[label] = sum(anon for _, anon in memory.values())
+        split = ", ".join(f"{name} {pss:.0f}/{anon:.0f}" for name, (pss, anon) in memory.items())
+        print(f"  {'':<14} at the end: PSS {sum(pss for pss, _ in memory.values()):.0f} MiB, "
+              f"anonymous {anonymous[label]:.0f} MiB [PSS/anonymous: {split}]")
+    if len(anonymous) == 2:
+        (first_label, first_anon), (second_label, second_anon) = anonymous.items()
+        print(f"  anonymous memory, {first_label} against {second_label}: {first_anon / second_anon:.2f}×")
 
 
 def long_section(program, document, minutes=30):
@@ -449,7 +485,8 @@ def huge_section(program, document, timeout, period=0.2):
         screen = None
     run = Run(program, document)
     blank_since, longest_blank, first_content = None, 0.0, None
-    peak, peak_split = 0.0, {}
+    peak, peak_split, peak_anonymous = 0.0, {}, {}
+    host_peak = 0.0
     drawn_at = None
     try:
         began = time.monotonic()
@@ -459,9 +496,11 @@ def huge_section(program, document, timeout, period=0.2):
                 print(f"  the program ended (exit status {run.process.returncode})")
                 break
             pids = run.tree()
+            host_peak = max(host_peak, peak_resident_mib(run.process.pid))
             split = by_name(pids, pss_mib)
             if sum(split.values()) > peak:
                 peak, peak_split = sum(split.values()), split
+                peak_anonymous = by_name(pids, anonymous_mib)
             if screen is not None and (screen.area is not None or screen.find_window("Ombravel")):
                 now = run.elapsed()
                 if screen.blank():
@@ -483,8 +522,13 @@ def huge_section(program, document, timeout, period=0.2):
             print("  first screenshot with content: "
                   + (f"{first_content / 1000:.1f} s" if first_content is not None else "none"))
             print(f"  longest stretch with a blank window: {longest_blank / 1000:.1f} s")
-        split = ", ".join(f"{name} {value:.0f}" for name, value in sorted(peak_split.items()))
-        print(f"  peak PSS of the tree: {peak:.0f} MiB [{split}]")
+        split = ", ".join(f"{name} {value:.0f}/{peak_anonymous.get(name, 0.0):.0f}"
+                          for name, value in sorted(peak_split.items()))
+        print(f"  peak PSS of the tree: {peak:.0f} MiB, anonymous {sum(peak_anonymous.values()):.0f} MiB "
+              f"[PSS/anonymous: {split}]")
+        size = document.stat().st_size / 2**20
+        print(f"  the host's peak (VmHWM): {host_peak:.0f} MiB for a document of {size:.0f} MiB "
+              f"({host_peak / size:.1f}×)")
     finally:
         run.stop()
 

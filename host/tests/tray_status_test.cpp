@@ -26,7 +26,7 @@ std::string running(double start, const std::string& project = "P") {
 }
 
 /** The status as a save reads it: from the one parse of the store text; none when it does not parse. */
-std::optional<TrayStatus> statusOfText(std::string_view text) {
+std::optional<TrayStatus> statusOfText(const std::string& text) {
   std::optional<TrayStatus> status;
   readJson(text, kDeepestNesting, [&](const simdjson::dom::element& root) { status = trayStatusOf(root); });
   return status;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lib/app_info.h"
+#include "lib/json_check.h"
 #include "lib/panel_placement.h"
 #include "lib/resources.h"
 #include "platform/linux/gobject_ptr.h"
@@ -135,17 +136,24 @@ bool holdsLargeText(const Json& value) {
   return false;
 }
 
-/** The value in the page's context; large texts skip the JSON round trip. */
-GObjectRef<JSCValue> toPage(JSCContext* context, const Json& value) {
+/** A string the page's bytes take over: it is freed as soon as the page has its own copy. */
+GBytes* bytesTakingOver(std::string&& text) {
+  auto* owned = new std::string(std::move(text));
+  return g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                    +[](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+}
+
+/** The value in the page's context; large texts skip the JSON round trip and are moved, not copied, on the way. */
+GObjectRef<JSCValue> toPage(JSCContext* context, Json&& value) {
   if (!holdsLargeText(value)) return GObjectRef<JSCValue>(jsc_value_new_from_json(context, jsonText(value).c_str()));
   if (value.is_string()) {
-    const auto& text = value.get_ref<const std::string&>();
-    const std::unique_ptr<GBytes, ReleaseWith<g_bytes_unref>> bytes(g_bytes_new(text.data(), text.size()));
+    const std::unique_ptr<GBytes, ReleaseWith<g_bytes_unref>> bytes(
+        bytesTakingOver(std::move(value.get_ref<std::string&>())));
     return GObjectRef<JSCValue>(jsc_value_new_string_from_bytes(context, bytes.get()));
   }
   GObjectRef<JSCValue> object(jsc_value_new_object(context, nullptr, nullptr));
-  for (const auto& [key, member] : value.items()) {
-    jsc_value_object_set_property(object.get(), key.c_str(), toPage(context, member).get());
+  for (auto& [key, member] : value.items()) {
+    jsc_value_object_set_property(object.get(), key.c_str(), toPage(context, std::move(member)).get());
   }
   return object;
 }
@@ -158,9 +166,9 @@ class PendingAnswer {
         reply_(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref) {}
 
   /** Main thread only. */
-  void send(const Result<Json>& result) const {
+  void send(Result<Json>&& result) const {
     if (result.ok()) {
-      webkit_script_message_reply_return_value(reply_.get(), toPage(context_.get(), result.value()).get());
+      webkit_script_message_reply_return_value(reply_.get(), toPage(context_.get(), std::move(result).value()).get());
     } else {
       webkit_script_message_reply_return_error_message(reply_.get(), result.error().c_str());
     }
@@ -186,7 +194,9 @@ std::optional<CommandRequest> commandRequest(JSCValue* message) {
   const GObjectRef<JSCValue> text(jsc_value_object_get_property_at_index(message, 0));
   const GObjectRef<JSCValue> beside(jsc_value_object_get_property_at_index(message, 1));
   if (!jsc_value_is_string(text.get()) || !jsc_value_is_string(beside.get())) return std::nullopt;
-  return CommandRequest{GText(jsc_value_to_string(text.get())).get(), std::string(GText(jsc_value_to_string(beside.get())).get())};
+  // The large argument (a whole store) gets the parser's padding, so checking it copies nothing.
+  return CommandRequest{GText(jsc_value_to_string(text.get())).get(),
+                        paddedForParsing(GText(jsc_value_to_string(beside.get())).get())};
 }
 
 std::string bridgeScript(const char* label) {
@@ -264,7 +274,7 @@ gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* message,
       view->label, request->text,
       [answer = PendingAnswer(message, reply)](Result<Json> result) {
         // A command may answer from another thread; the page is only touched on the main thread.
-        postToMainThread([answer, result = std::move(result)] { answer.send(result); });
+        postToMainThread([answer, result = std::move(result)]() mutable { answer.send(std::move(result)); });
       },
       std::move(request->beside));
   return TRUE;
