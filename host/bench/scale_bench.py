@@ -262,8 +262,26 @@ def launch_section(programs, runs, idle_seconds):
 
 # ---- the tray at rest, with a running timer ----
 
+_tray_host = None
+
+
+def ensure_tray_host(binary):
+    """A desktop's tray host on the session bus for the rest of the run, answering from a thread of
+    its own: without a tray that shows the icon, a hidden start shows the main window after a few seconds."""
+    global _tray_host
+    if _tray_host is not None:
+        return
+    os.environ.setdefault("OMBRAVEL_BINARY", binary)
+    sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+    from gi.repository import GLib
+    from test_tray import FakeTrayHost
+    _tray_host = FakeTrayHost()
+    threading.Thread(target=GLib.MainLoop().run, daemon=True).start()
+
+
 def tray_run(command, document, seconds, settle, sample_every=10.0, report_every=None):
     """CPU and memory of the tree while only the tray shows, after the windows have loaded."""
+    ensure_tray_host(command[0])
     run = Run(command + ["--hidden"], document)
     try:
         if run.wait_for("load_store", "main", 120) is None or run.wait_for("load_store", "panel", 120) is None:
