@@ -67,7 +67,7 @@ export default defineConfig({
     rolldownOptions: { external: [/^\/fonts\//] },
   },
   test: {
-    include: ['core/**/*.test.ts', 'pdf/**/*.test.ts', 'views/**/*.test.ts'],
+    include: ['core/**/*.test.ts', 'platform/**/*.test.ts', 'pdf/**/*.test.ts', 'views/**/*.test.ts'],
     environment: 'node',
   },
 });

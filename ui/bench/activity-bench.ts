@@ -5,7 +5,7 @@
 import { ProjectSuggester } from '../core/activity/suggester';
 import { ActivityTracker } from '../core/activity/tracker';
 import { untrackedIntervals, untrackedItems, untrackedWindow } from '../core/activity/untracked';
-import type { ActivitySpan } from '../core/host';
+import type { ActivitySpan } from '../core/host-commands';
 import { medianMilliseconds, syntheticStore } from './synthetic-store';
 
 const SAMPLE_MS = 30_000;

@@ -1,7 +1,7 @@
 // Times parsing hostile CSV of 1 and 4 MB; the times should grow about fourfold, not sixteenfold.
 // Run: node -e "import('vite').then((vite) => vite.runnerImport('./bench/csv-bench.ts'))"
 
-import { parseCsv } from '../core/csv';
+import { parseCsv } from '../core/csv/csv';
 
 function hostileInputs(size: number): [string, string][] {
   const thirds = Math.floor(size / 3);

@@ -3,10 +3,10 @@
 // records on each side. Prints the median of several runs.
 // Run: npm run bench:merge
 
-import { mergeStores } from '../core/merge';
-import { normaliseStore } from '../core/store';
-import type { Store } from '../core/store-types';
-import { toStoredText } from '../core/stored-text';
+import { mergeStores } from '../core/document/merge';
+import { normaliseStore } from '../core/document/store';
+import type { Store } from '../core/document/store-types';
+import { toStoredText } from '../core/document/stored-text';
 import { medianMilliseconds, syntheticStore } from './synthetic-store';
 
 const runs = 15;

@@ -11,7 +11,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build, preview } from 'vite';
-import { toStoredText } from '../core/stored-text';
+import { toStoredText } from '../core/document/stored-text';
 import { syntheticStore } from './synthetic-store';
 
 const runs = 9;

@@ -1,8 +1,8 @@
 // Times loading and writing a large document: 25,000 entries, 200 projects of 40
 // clients, and 300 invoices. Prints the median of several runs of each step.
 
-import { normaliseStore } from '../core/store';
-import { toStoredText } from '../core/stored-text';
+import { normaliseStore } from '../core/document/store';
+import { toStoredText } from '../core/document/stored-text';
 import { medianMilliseconds, syntheticStore } from './synthetic-store';
 
 const runs = 15;

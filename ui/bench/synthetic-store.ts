@@ -1,7 +1,7 @@
 // A large document for the benchmarks, and the timing they share.
 
-import { defaultStore, newId } from '../core/store';
-import type { Store } from '../core/store-types';
+import { defaultStore, newId } from '../core/document/store';
+import type { Store } from '../core/document/store-types';
 
 const hour = 3_600_000;
 const start = Date.UTC(2024, 0, 1);

@@ -8,7 +8,7 @@
 // started 20 minutes ago.
 
 import { writeFileSync } from 'node:fs';
-import { toStoredText } from '../core/stored-text';
+import { toStoredText } from '../core/document/stored-text';
 import { addRunningEntry, smallStore, syntheticStore } from './synthetic-store';
 
 const args = process.argv.slice(1).filter((arg) => !arg.startsWith('--'));

@@ -15,7 +15,7 @@ import {
 } from './clients';
 import { UserError } from './errors';
 import { billed, entry, workStore } from './fixtures/work-store';
-import type { Invoice, Store } from './store-types';
+import type { Invoice, Store } from './document/store-types';
 
 const now = Date.UTC(2026, 2, 10, 9);
 

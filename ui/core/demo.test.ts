@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { demoActivity, demoStore } from './demo';
 import { at, MINUTE } from './fixtures/work-store';
 import { invoiceTotals } from './invoices/totals';
-import type { Store } from './store-types';
+import type { Store } from './document/store-types';
 import { runningEntry } from './timer';
 
 const afternoon = at('2026-03-11T16:00');

@@ -4,11 +4,11 @@
 
 import { addDays } from './calendar';
 import { UserError } from './errors';
-import type { ActivitySpan } from './host';
+import type { ActivitySpan } from './host-commands';
 import { createInvoice, setInvoiceStatus, type NewInvoiceRequest } from './invoices/lifecycle';
 import { backfillBillTo } from './invoices/snapshots';
-import { defaultStore, newId } from './store';
-import type { Client, Project, Store } from './store-types';
+import { defaultStore, newId } from './document/store';
+import type { Client, Project, Store } from './document/store-types';
 
 const MINUTE = 60_000;
 

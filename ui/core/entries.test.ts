@@ -15,7 +15,7 @@ import {
   type EntryTimes,
 } from './entries';
 import { at, billed, entry, HOUR, workStore } from './fixtures/work-store';
-import type { Project, Store } from './store-types';
+import type { Project, Store } from './document/store-types';
 import {
   discardAway,
   heartbeat,

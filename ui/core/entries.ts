@@ -5,8 +5,8 @@ import { addDays } from './calendar';
 import { clockTimeOf, exampleTime, formatDateField, parseClockTime, parseDateField, type ClockTime } from './dates';
 import { userLocale } from './locale';
 import { sortedByName } from './names';
-import { newId } from './store';
-import type { Entry, Project, Store } from './store-types';
+import { newId } from './document/store';
+import type { Entry, Project, Store } from './document/store-types';
 import { appendEntry, MIN_ENTRY_MS, removeEntries } from './timer';
 
 const HOUR_MS = 3_600_000;

@@ -11,7 +11,7 @@ import {
   unbilledByClient,
 } from './figures';
 import { at, billed, entry, HOUR, workStore } from './fixtures/work-store';
-import type { Invoice } from './store-types';
+import type { Invoice } from './document/store-types';
 
 describe('clientUnbilled', () => {
   it('counts finished, unbilled time of the client’s projects at each entry’s rate', () => {

@@ -5,7 +5,7 @@ import { entryRate, projectRate } from './clients';
 import { formatHoursMinutes } from './durations';
 import { userLocale } from './locale';
 import { sortedByName } from './names';
-import type { Client, Invoice, Project, Store } from './store-types';
+import type { Client, Invoice, Project, Store } from './document/store-types';
 import { hourlyAmount } from './invoices/totals';
 
 export interface UnbilledFigures {

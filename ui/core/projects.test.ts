@@ -10,7 +10,7 @@ import {
   saveProjectFlow,
   type ProjectForm,
 } from './projects';
-import type { Store } from './store-types';
+import type { Store } from './document/store-types';
 import type { AwayAnswer, TimerFlowContext } from './timer-flows';
 
 const now = at('2026-03-10T11:00');

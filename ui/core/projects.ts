@@ -6,8 +6,8 @@ import { userLocale } from './locale';
 import { formatCents, parseMoney } from './money';
 import { sortedByName } from './names';
 import { plural } from './plural';
-import { newId } from './store';
-import type { Project, Store } from './store-types';
+import { newId } from './document/store';
+import type { Project, Store } from './document/store-types';
 import { runningEntry } from './timer';
 import { stopFlow, type TimerFlowContext } from './timer-flows';
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { at, entry, HOUR, workStore } from './fixtures/work-store';
 import { dailyChart, hourAxis, periodTotals, todayAndWeek } from './reports';
-import { defaultStore } from './store';
+import { defaultStore } from './document/store';
 
 const week = { start: at('2026-03-02T00:00'), end: at('2026-03-09T00:00') };
 

@@ -5,7 +5,7 @@
 
 import { addDays, overlapSeconds, periodRange, splitByDay, startOfDay, type TimeRange } from './calendar';
 import { entryRate } from './clients';
-import type { Entry, Store } from './store-types';
+import type { Entry, Store } from './document/store-types';
 import { hourlyAmount } from './invoices/totals';
 
 export interface PeriodTotals {

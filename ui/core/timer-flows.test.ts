@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { UserError } from './errors';
 import { at, entry, workStore } from './fixtures/work-store';
-import type { Store } from './store-types';
+import type { Store } from './document/store-types';
 import { discardAway } from './timer';
 import {
   resumeFlow,

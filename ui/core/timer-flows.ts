@@ -4,7 +4,7 @@
 // both through the context after the answer; the caller saves at once when a flow ends.
 
 import { UserError } from './errors';
-import type { Entry, Store } from './store-types';
+import type { Entry, Store } from './document/store-types';
 import {
   awaySeconds,
   discardAway,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { at, entry, HOUR, MINUTE, workStore } from './fixtures/work-store';
-import type { AwayInterval, Store } from './store-types';
+import type { AwayInterval, Store } from './document/store-types';
 import {
   awayIntervals,
   awaySeconds,

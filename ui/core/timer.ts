@@ -4,8 +4,8 @@
 
 import { formatTime } from './dates';
 import { userLocale } from './locale';
-import { newId } from './store';
-import type { AwayInterval, Entry, Store } from './store-types';
+import { newId } from './document/store';
+import type { AwayInterval, Entry, Store } from './document/store-types';
 
 /** Shorter timer runs are thrown away; stop-at never ends an entry sooner after its start. */
 export const MIN_ENTRY_MS = 1000;

@@ -1,6 +1,6 @@
 import { expect, test, type BrowserContext, type Page } from '@playwright/test';
-import type { ActivitySpan } from '../core/host';
-import type { Entry, Store } from '../core/store-types';
+import type { ActivitySpan } from '../core/host-commands';
+import type { Entry, Store } from '../core/document/store-types';
 import { clientsStore, expectAccessible, HOUR, MINUTE, storeKey, stored } from './support';
 
 // Activity in a plain browser: the main window samples the page's own input every 30

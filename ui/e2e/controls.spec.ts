@@ -1,5 +1,5 @@
 import { expect, test, type Locator } from '@playwright/test';
-import type { Entry, Store } from '../core/store-types';
+import type { Entry, Store } from '../core/document/store-types';
 import { clientsStore, expectAccessible, HOUR, openEntryDialog, openMain, stored } from './support';
 
 // Fields and selects as the interface draws them, and time fields in the locale's form.

@@ -1,8 +1,8 @@
 import { PDFDocument } from '@cantoo/pdf-lib';
 import { expect, test, type Page } from '@playwright/test';
 import { readFile } from 'node:fs/promises';
-import { defaultStore } from '../core/store';
-import type { Store } from '../core/store-types';
+import { defaultStore } from '../core/document/store';
+import type { Store } from '../core/document/store-types';
 import { expectAccessible, openMain, stored } from './support';
 
 // E-invoicing in a plain browser: a client is switched to e-invoices in its dialog, the

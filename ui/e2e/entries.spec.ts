@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import type { Entry, Store } from '../core/store-types';
+import type { Entry, Store } from '../core/document/store-types';
 import { clientsStore, expectAccessible, HOUR, MINUTE, openEntryDialog, openMain, stored } from './support';
 
 test.use({ locale: 'en-US' });

@@ -1,7 +1,7 @@
 import { expect, test, type Page } from '@playwright/test';
 import { readFile } from 'node:fs/promises';
-import { defaultStore } from '../core/store';
-import type { Invoice, Store } from '../core/store-types';
+import { defaultStore } from '../core/document/store';
+import type { Invoice, Store } from '../core/document/store-types';
 import { expectAccessible, openEntryDialog, openMain, stored } from './support';
 
 // The Invoices section in a plain browser, where nothing is filed. The clock is fixed at

@@ -1,5 +1,5 @@
 import { expect, test, type BrowserContext, type Page } from '@playwright/test';
-import type { AwayInterval, Entry, Project, Store } from '../core/store-types';
+import type { AwayInterval, Entry, Project, Store } from '../core/document/store-types';
 import { clientsStore, expectAccessible, HOUR, MINUTE, storeKey, stored } from './support';
 
 // The tray panel at /panel in a plain browser. The document lives in local storage, which

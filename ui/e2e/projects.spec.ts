@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import type { Project } from '../core/store-types';
+import type { Project } from '../core/document/store-types';
 import { clientsStore, expectAccessible, HOUR, openMain, stored } from './support';
 
 test.use({ locale: 'en-US' });

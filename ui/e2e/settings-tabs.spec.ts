@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { defaultStore } from '../core/store';
+import { defaultStore } from '../core/document/store';
 import { clientsStore, colourContrasts, expectAccessible, openMain, stored } from './support';
 
 // The settings tabs in a plain browser: fields stored only when they read, the numbering

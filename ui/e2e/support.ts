@@ -3,8 +3,8 @@
 
 import AxeBuilder from '@axe-core/playwright';
 import { expect, type Page } from '@playwright/test';
-import { defaultStore } from '../core/store';
-import type { Store } from '../core/store-types';
+import { defaultStore } from '../core/document/store';
+import type { Store } from '../core/document/store-types';
 
 type UiStateModule = typeof import('../views/ui-state.svelte');
 

@@ -546,7 +546,7 @@ test('imports a CSV file chosen in the browser', async ({ page }) => {
   const csv = 'Start date,Start time,End date,End time,Client,Project,Description\r\n2026-03-10,9:00,2026-03-10,10:00,Initech,Audit,Kick-off\r\n';
   const choosing = page.waitForEvent('filechooser');
   const importing = page.evaluate(async () => {
-    const { importCsvFile } = (await import('/core/csv-files.ts' as string)) as typeof import('../core/csv-files');
+    const { importCsvFile } = (await import('/views/csv-actions.ts' as string)) as typeof import('../views/csv-actions');
     const { ui } = (await import('/views/ui-state.svelte.ts' as string)) as typeof import('../views/ui-state.svelte');
     return importCsvFile({ store: () => ui.store, now: () => Date.now(), save: () => ui.save(true) });
   });

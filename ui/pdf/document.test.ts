@@ -3,7 +3,7 @@ import { at, entry, workStore } from '../core/fixtures/work-store';
 import { changeInvoiceStatus, createInvoice } from '../core/invoices/lifecycle';
 import { makeTemplate } from '../core/invoices/templates';
 import { computeTotals, type Discount } from '../core/invoices/totals';
-import { defaultStore } from '../core/store';
+import { defaultStore } from '../core/document/store';
 import type { InvoiceLanguage } from '../core/invoices/invoice-language';
 import { buildInvoiceDocument, invoiceDocumentFor, type InvoiceDocument, type InvoiceDocumentInput } from './document';
 

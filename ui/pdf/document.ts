@@ -12,7 +12,7 @@ import { invoiceBillTo, invoiceBusiness, invoiceTemplate } from '../core/invoice
 import { makeTemplate } from '../core/invoices/templates';
 import { invoiceCurrency, invoiceDiscount, invoiceTotals, type Discount, type InvoiceTotals } from '../core/invoices/totals';
 import { formatBasisPoints, formatMoney } from '../core/money';
-import type { BillTo, Invoice, Profile, Store, Template } from '../core/store-types';
+import type { BillTo, Invoice, Profile, Store, Template } from '../core/document/store-types';
 
 export type DocumentRow =
   | { kind: 'project'; name: string; hours: string; rate: string; amount: string }

@@ -10,7 +10,7 @@ import { afterAll, describe, expect, it } from 'vitest';
 import { entry } from '../core/fixtures/work-store';
 import { facturXFile } from '../core/invoices/einvoice/invoice-page';
 import { billedStore } from '../core/invoices/einvoice/test-invoices';
-import type { Invoice, Store } from '../core/store-types';
+import type { Invoice, Store } from '../core/document/store-types';
 import { invoiceDocumentFor } from './document';
 import { missingCharacters, renderInvoicePdf, type InstalledFontLookup } from './render';
 import { testTypefaces } from './test-typefaces';

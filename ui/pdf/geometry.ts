@@ -2,7 +2,7 @@
 // layout so that what the plan measures is what the layout draws.
 
 import type { PaperSize } from '../core/locale';
-import type { Template } from '../core/store-types';
+import type { Template } from '../core/document/store-types';
 
 export const PAPER: Record<PaperSize, { width: number; height: number }> = {
   letter: { width: 612, height: 792 },

@@ -2,7 +2,7 @@
 import { readFileSync } from 'node:fs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { at, entry, workStore } from '../core/fixtures/work-store';
-import { toByteArray } from '../core/host';
+import { toByteArray } from '../core/host-commands';
 import { createInvoice } from '../core/invoices/lifecycle';
 import { billedStore } from '../core/invoices/einvoice/test-invoices';
 import { typefaces } from '../core/invoices/templates';

@@ -1,11 +1,12 @@
 // The PDF of a stored invoice, with what it needs from the host: the business logo, read
 // once and kept, and fonts of the computer for characters the typefaces lack.
 
-import { fromByteArray, hasHost, invoke } from '../core/host';
+import { hasHost, invoke } from '../platform/host';
+import { fromByteArray } from '../core/host-commands';
 import { facturXFile } from '../core/invoices/einvoice/invoice-page';
 import { invoiceBusiness } from '../core/invoices/snapshots';
 import { loadTypefaces } from '../core/invoices/templates';
-import type { Invoice, Store } from '../core/store-types';
+import type { Invoice, Store } from '../core/document/store-types';
 import { invoiceDocumentFor } from './document';
 import { collectionFaceName } from './font-metrics';
 import { renderInvoicePdf, type InstalledFont } from './render';

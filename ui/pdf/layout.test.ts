@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { fill, INVOICE_LANGUAGE_CODES, invoiceTexts, type InvoiceLanguage } from '../core/invoices/invoice-language';
 import { makeTemplate } from '../core/invoices/templates';
-import type { Typeface } from '../core/store-types';
+import type { Typeface } from '../core/document/store-types';
 import type { InvoiceDocument } from './document';
 import { FontMetrics } from './font-metrics';
 import { tableColumns } from './geometry';

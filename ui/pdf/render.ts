@@ -8,7 +8,7 @@ import { embedFacturX, PDFDocument, rgb, type PDFFont, type PDFImage, type PDFPa
 import { invoiceTexts } from '../core/invoices/invoice-language';
 import { typefaceKey, type FontWeight, type TypefaceFiles } from '../core/invoices/templates';
 import type { PaperSize } from '../core/locale';
-import type { Typeface } from '../core/store-types';
+import type { Typeface } from '../core/document/store-types';
 import { documentTexts, mayBorrow, uncoveredCharacters } from './characters';
 import type { InvoiceDocument } from './document';
 import { FontMetrics, type Features } from './font-metrics';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultStore } from '../core/store';
+import { defaultStore } from '../core/document/store';
 import { makeTemplate } from '../core/invoices/templates';
 import { templateSampleDocument } from './template-sample';
 

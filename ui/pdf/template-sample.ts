@@ -5,7 +5,7 @@ import { addDays, startOfDay } from '../core/calendar';
 import { numberPreviewForYear } from '../core/invoices/numbering';
 import { computeTotals, type BillableItem } from '../core/invoices/totals';
 import { defaultCurrency } from '../core/locale';
-import type { Profile, Template } from '../core/store-types';
+import type { Profile, Template } from '../core/document/store-types';
 import { buildInvoiceDocument, type InvoiceDocument } from './document';
 
 const DAY_MS = 86_400_000;

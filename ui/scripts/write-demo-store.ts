@@ -5,8 +5,8 @@
 
 import { writeFileSync } from 'node:fs';
 import { demoStore } from '../core/demo';
-import type { Appearance } from '../core/store-types';
-import { toStoredText } from '../core/stored-text';
+import type { Appearance } from '../core/document/store-types';
+import { toStoredText } from '../core/document/stored-text';
 
 const [file, appearance = 'system'] = process.argv.slice(1);
 if (!file || !['dark', 'light', 'system'].includes(appearance)) {

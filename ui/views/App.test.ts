@@ -5,8 +5,8 @@
 import { fireEvent, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { at, workStore } from '../core/fixtures/work-store';
-import type { Store } from '../core/store-types';
-import { toStoredText } from '../core/stored-text';
+import type { Store } from '../core/document/store-types';
+import { toStoredText } from '../core/document/stored-text';
 import { storageKey, stored } from './test-window';
 // Compiled once while the file loads, so that each test's fresh copy of the views only runs them.
 import './App.svelte';

@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, expect, it, vi } from 'vitest';
 import { workStore } from '../core/fixtures/work-store';
-import type { ApiRequestEvent } from '../core/host';
-import type { Store } from '../core/store-types';
-import { toStoredText } from '../core/stored-text';
+import type { ApiRequestEvent } from '../core/host-commands';
+import type { Store } from '../core/document/store-types';
+import { toStoredText } from '../core/document/stored-text';
 
 /**
  * The program around the main window: its document file, whose writes wait until released

@@ -3,7 +3,7 @@
 // host has written it: a client told the change is made can rely on it being kept.
 
 import { errorReply, handleApiRequest } from '../core/api/endpoints';
-import { listenForApiRequests, unavailableReply } from '../core/api/relay';
+import { listenForApiRequests, unavailableReply } from '../platform/api-relay';
 import { ui } from './ui-state.svelte';
 
 /** Starts answering local API requests; returns the function that stops it. */

@@ -1,6 +1,6 @@
 // The colour theme: the dark and light token sets live in theme.css.
 
-import type { Appearance } from '../core/store-types';
+import type { Appearance } from '../core/document/store-types';
 
 /** Forces the dark or light colours; "system" (or anything else) follows the system's preference. */
 export function applyAppearance(appearance: Appearance): void {

@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, expect, it } from 'vitest';
-import { backupText, makeBackup } from '../core/backup';
+import { backupText, makeBackup } from '../core/backup/backup';
 import { workStore } from '../core/fixtures/work-store';
-import { fromByteArray, toByteArray } from '../core/host';
-import { defaultStore } from '../core/store';
+import { fromByteArray, toByteArray } from '../core/host-commands';
+import { defaultStore } from '../core/document/store';
 import { exportBackup, restoreBackup } from './backup-actions';
 import { openWindow, stored } from './test-window';
 

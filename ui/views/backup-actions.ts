@@ -1,9 +1,9 @@
 // The Backups buttons: each runs its flow on this window's document through the file
 // dialogs and the host, and answers the result line to show (null when cancelled).
 
-import { exportBackupFlow, backupFileType, restoreBackupFlow } from '../core/backup-flows';
-import { pickOpenFile, pickSaveFile, readPickedFile, writePickedFile } from '../core/dialogs';
-import { hasHost, invoke } from '../core/host';
+import { exportBackupFlow, backupFileType, restoreBackupFlow } from '../core/backup/backup-flows';
+import { pickOpenFile, pickSaveFile, readPickedFile, writePickedFile } from '../platform/dialogs';
+import { hasHost, invoke } from '../platform/host';
 import type { UiState } from './ui-state.svelte';
 
 export function exportBackup(ui: UiState): Promise<string | null> {

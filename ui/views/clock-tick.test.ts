@@ -5,7 +5,7 @@ import { render, screen } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { at, workStore } from '../core/fixtures/work-store';
-import type { Entry } from '../core/store-types';
+import type { Entry } from '../core/document/store-types';
 import TrayPanel from './panel/TrayPanel.svelte';
 import RunningCard from './shell/RunningCard.svelte';
 import { showDocument, supportIntersectionObserver } from './test-window';

@@ -2,8 +2,8 @@
 // storage as in a plain browser, and modal dialogs, which jsdom lacks.
 
 import { vi } from 'vitest';
-import type { Store } from '../core/store-types';
-import { toStoredText } from '../core/stored-text';
+import type { Store } from '../core/document/store-types';
+import { toStoredText } from '../core/document/stored-text';
 import { ui } from './ui-state.svelte';
 
 export const storageKey = 'ombravel-store';

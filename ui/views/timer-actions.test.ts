@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { at, entry, workStore } from '../core/fixtures/work-store';
-import type { Store } from '../core/store-types';
+import type { Store } from '../core/document/store-types';
 import * as testWindow from './test-window';
 import { stored } from './test-window';
 

@@ -2,8 +2,8 @@
 // asking the away question in this window, then saves at once.
 
 import { UserError } from '../core/errors';
-import { invoke } from '../core/host';
-import type { Entry } from '../core/store-types';
+import { invoke } from '../platform/host';
+import type { Entry } from '../core/document/store-types';
 import { heartbeat, HEARTBEAT_PERIOD_MS } from '../core/timer';
 import { resumeFlow, shortcutFlow, startFlow, stopAtFlow, stopFlow, type TimerFlowContext } from '../core/timer-flows';
 import { ui } from './ui-state.svelte';

@@ -3,9 +3,9 @@
 // is announced to the other window before the host answers it.
 import { afterEach, expect, it, vi } from 'vitest';
 import { workStore } from '../core/fixtures/work-store';
-import type { WindowLabel } from '../core/host';
-import type { Store } from '../core/store-types';
-import { toStoredText } from '../core/stored-text';
+import type { WindowLabel } from '../core/host-commands';
+import type { Store } from '../core/document/store-types';
+import { toStoredText } from '../core/document/stored-text';
 
 /** The host's store file, and which window reads it how often. */
 function installHost(store: Store) {

@@ -9,13 +9,14 @@
 
 import { flushSync } from 'svelte';
 import { UserError } from '../core/errors';
-import { invoke, listen, windowLabel, type WindowLabel } from '../core/host';
+import { invoke, listen, windowLabel } from '../platform/host';
+import type { WindowLabel } from '../core/host-commands';
 import { backfillBillTo } from '../core/invoices/snapshots';
-import { defaultStore } from '../core/store';
-import { windowBackend } from '../core/store-backend';
-import { storeFields, type Entry, type Store } from '../core/store-types';
-import { sameValue, toStoredText } from '../core/stored-text';
-import { StoreSync } from '../core/sync';
+import { defaultStore } from '../core/document/store';
+import { windowBackend } from '../platform/store-backend';
+import { storeFields, type Entry, type Store } from '../core/document/store-types';
+import { sameValue, toStoredText } from '../core/document/stored-text';
+import { StoreSync } from '../core/document/sync';
 import { repairRunning, runningEntry } from '../core/timer';
 import type { AwayAnswer } from '../core/timer-flows';
 import { applyAppearance } from './appearance';

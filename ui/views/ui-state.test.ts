@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import type { WindowLabel } from '../core/host';
-import { defaultStore } from '../core/store';
-import type { Store } from '../core/store-types';
-import { toStoredText } from '../core/stored-text';
+import type { WindowLabel } from '../core/host-commands';
+import { defaultStore } from '../core/document/store';
+import type { Store } from '../core/document/store-types';
+import { toStoredText } from '../core/document/stored-text';
 
 /**
  * The native program as a window sees it: the message handler that answers commands

@@ -1,6 +1,7 @@
 // The update status of the main window: checks for a newer Ombravel, and installs it.
 
-import { hasHost, invoke, type UpdateSource } from '../core/host';
+import { hasHost, invoke } from '../platform/host';
+import type { UpdateSource } from '../core/host-commands';
 import { checkForUpdate, startUpdates, type UpdateContext, type UpdateState } from '../core/settings/updates';
 import { ui } from './ui-state.svelte';
 

@@ -1,6 +1,6 @@
 import { expect, it } from 'vitest';
 import { at, entry, workStore } from '../fixtures/work-store';
-import type { AwayInterval } from '../store-types';
+import type { AwayInterval } from '../document/store-types';
 import { addIdleAway } from './idle';
 
 /** "HH:MM[:SS]" on the day of the running entry. */

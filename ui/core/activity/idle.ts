@@ -1,7 +1,7 @@
 // Idle periods the tracker reports become away time on the running timer. Nothing leaves
 // the entry here: the user later keeps or discards that time.
 
-import type { AwayInterval, Store } from '../store-types';
+import type { AwayInterval, Store } from '../document/store-types';
 import { runningEntry } from '../timer';
 import type { IdlePeriod } from './tracker';
 

@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest';
-import type { ActivitySpan } from '../host';
+import type { ActivitySpan } from '../host-commands';
 import { appendSpans, clipSpans, PENDING_LIMIT, SpanWriter, withOpenSpan } from './log';
 
 const span = (start: number, end: number, app?: string): ActivitySpan => (app === undefined ? { start, end } : { start, end, app });

@@ -2,7 +2,7 @@
 // the activity the tracker has not written yet, writes that keep failed batches for the
 // next try, and the single list that stands in for the log outside the program.
 
-import type { ActivitySpan } from '../host';
+import type { ActivitySpan } from '../host-commands';
 
 /** The key of the list that stands in for the log in the browser's storage. */
 export const browserLogKey = 'ombravel-activity';

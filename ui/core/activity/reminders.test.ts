@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { startOfDay } from '../calendar';
 import { at, entry, MINUTE, workStore } from '../fixtures/work-store';
-import type { Entry } from '../store-types';
+import type { Entry } from '../document/store-types';
 import {
   dismissNudge,
   END_OF_DAY_TITLE,

@@ -5,7 +5,7 @@
 
 import { startOfDay } from '../calendar';
 import { formatShortDuration } from '../durations';
-import type { Entry, Store } from '../store-types';
+import type { Entry, Store } from '../document/store-types';
 import { runningEntry, startTimer } from '../timer';
 
 /** The nudge as the windows and the host pass it on; never part of the document. */

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { at, entry, workStore } from '../fixtures/work-store';
-import type { ActivitySpan } from '../host';
-import type { Entry } from '../store-types';
+import type { ActivitySpan } from '../host-commands';
+import type { Entry } from '../document/store-types';
 import { countedApp, ProjectSuggester } from './suggester';
 
 const NOW = at('2026-03-10T18:00');

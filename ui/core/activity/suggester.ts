@@ -1,8 +1,8 @@
 // Which project the applications in use point to, learned from how the last 30 days of
 // activity overlapped finished entries.
 
-import type { ActivitySpan } from '../host';
-import type { Entry, Store } from '../store-types';
+import type { ActivitySpan } from '../host-commands';
+import type { Entry, Store } from '../document/store-types';
 import { StartIndex } from './overlaps';
 
 /**

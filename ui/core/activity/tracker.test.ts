@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { at } from '../fixtures/work-store';
-import type { ActivitySpan } from '../host';
+import type { ActivitySpan } from '../host-commands';
 import { ActivityTracker, type IdlePeriod, type TrackerSettings } from './tracker';
 
 const T0 = at('2026-03-10T09:00');

@@ -2,7 +2,7 @@
 // into idle periods. Spans go to the log through `write`; the end of an idle period goes to
 // `onIdleEnded`, which turns it into away time on a running timer.
 
-import type { ActivitySample, ActivitySpan } from '../host';
+import type { ActivitySample, ActivitySpan } from '../host-commands';
 
 /** A stretch without input: from the last input before it to the last sample taken during it. */
 export interface IdlePeriod {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { startOfDay } from '../calendar';
 import { at, entry, workStore } from '../fixtures/work-store';
-import type { ActivitySpan } from '../host';
-import type { Entry } from '../store-types';
+import type { ActivitySpan } from '../host-commands';
+import type { Entry } from '../document/store-types';
 import { addUntracked, busyIntervals, hideUntracked, untrackedIntervals, untrackedItems, untrackedWindow } from './untracked';
 
 const DAY = 86_400_000;

@@ -3,9 +3,9 @@
 
 import { startOfDay } from '../calendar';
 import type { TimeRange } from '../calendar';
-import type { ActivitySpan } from '../host';
-import { newId } from '../store';
-import type { Store } from '../store-types';
+import type { ActivitySpan } from '../host-commands';
+import { newId } from '../document/store';
+import type { Store } from '../document/store-types';
 import { appendEntry } from '../timer';
 import { clipSpans } from './log';
 import { StartIndex } from './overlaps';

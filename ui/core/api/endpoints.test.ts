@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { entry, MINUTE, workStore } from '../fixtures/work-store';
-import type { Store } from '../store-types';
+import type { Store } from '../document/store-types';
 import { handleApiRequest, timerState, utcSeconds, type ApiRequest } from './endpoints';
 
 const NOW = Date.parse('2026-03-10T11:00:00.250Z');

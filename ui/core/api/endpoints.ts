@@ -2,7 +2,7 @@
 // doing, start it for a client and project named by another program, and stop it. Other
 // programs cannot answer the away question, so while it waits they are turned away.
 
-import type { Store } from '../store-types';
+import type { Store } from '../document/store-types';
 import { awayIntervals, heartbeat, runningEntry, startTimer, stopTimer } from '../timer';
 
 /** A request the host accepted (its method, the target as received, the body text). */

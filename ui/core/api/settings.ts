@@ -1,7 +1,7 @@
 // What the "Local API" settings show and check, apart from the views that show it.
 
 import { UserError } from '../errors';
-import type { ApiInfo } from '../host';
+import type { ApiInfo } from '../host-commands';
 
 /** What the section shows before the host has answered: the default configuration, off. */
 export const apiInfoBeforeAnswer: ApiInfo = { enabled: false, port: 47821, token: '', listening: false, error: null };

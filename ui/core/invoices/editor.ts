@@ -9,7 +9,7 @@ import { userLocale, usableLocale } from '../locale';
 import { formatBasisPoints, formatMoney } from '../money';
 import { plural } from '../plural';
 import { UserError } from '../errors';
-import type { Invoice, InvoiceStatus, Store } from '../store-types';
+import type { Invoice, InvoiceStatus, Store } from '../document/store-types';
 import { eInvoiceMissing, sendsEInvoice } from './einvoice/invoice-page';
 import { dueLabel } from './labels';
 import { changeInvoiceStatus, redateInvoice } from './lifecycle';

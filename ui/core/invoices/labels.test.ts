@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { at } from '../fixtures/work-store';
-import type { DiscountKind, Invoice, InvoiceStatus } from '../store-types';
+import type { DiscountKind, Invoice, InvoiceStatus } from '../document/store-types';
 import { discountInputError, dueLabel, isOverdue } from './labels';
 
 const today = at('2026-03-29T10:00'); // Berlin's clocks go forward this night

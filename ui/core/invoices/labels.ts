@@ -4,7 +4,7 @@
 import { formatDate } from '../dates';
 import { parseMoney, parsePercent } from '../money';
 import { plural } from '../plural';
-import type { DiscountKind, Invoice } from '../store-types';
+import type { DiscountKind, Invoice } from '../document/store-types';
 import { daysBetween } from './lifecycle';
 
 /** A sent invoice is overdue from the day after its due date; drafts and paid invoices never are. */

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { UserError } from '../errors';
 import { at, entry, workStore } from '../fixtures/work-store';
-import type { Invoice, InvoiceStatus, Store } from '../store-types';
+import type { Invoice, InvoiceStatus, Store } from '../document/store-types';
 import {
   changeInvoiceStatus,
   createInvoice,

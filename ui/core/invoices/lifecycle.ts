@@ -5,8 +5,8 @@
 import { addDays, startOfDay } from '../calendar';
 import { projectRate } from '../clients';
 import { UserError } from '../errors';
-import { newId } from '../store';
-import type { BillTo, Invoice, InvoiceStatus, Profile, Store, Template } from '../store-types';
+import { newId } from '../document/store';
+import type { BillTo, Invoice, InvoiceStatus, Profile, Store, Template } from '../document/store-types';
 import { formatInvoiceNumber, allocateInvoiceNumber, isNumberTaken } from './numbering';
 import { billToFromClient, projectNames } from './snapshots';
 import { selectTemplate } from './templates';

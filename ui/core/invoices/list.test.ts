@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { at, workStore } from '../fixtures/work-store';
-import type { Invoice, Store } from '../store-types';
+import type { Invoice, Store } from '../document/store-types';
 import { createInvoice } from './lifecycle';
 import { filteredInvoices, invoiceSums, shownInvoice, sortedInvoices, statusChip } from './list';
 

@@ -3,7 +3,7 @@
 
 import { userLocale, usableLocale } from '../locale';
 import { formatMoney } from '../money';
-import type { Invoice, Store } from '../store-types';
+import type { Invoice, Store } from '../document/store-types';
 import { isOverdue } from './labels';
 import { invoiceCurrency } from './totals';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { at, entry, workStore } from '../fixtures/work-store';
-import type { Store } from '../store-types';
+import type { Store } from '../document/store-types';
 import { chooseClient, emptyForm, initialClientId, newInvoicePreview, type NewInvoiceForm } from './new-invoice';
 import { makeTemplate } from './templates';
 

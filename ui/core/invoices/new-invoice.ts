@@ -5,7 +5,7 @@ import { addDays, customRange, periodRange, startOfDay, type PeriodPreset, type 
 import { formatDateField } from '../dates';
 import { currencyRoundingUnit, formatBasisPoints, parsePercent } from '../money';
 import { sortedByName } from '../names';
-import type { Client, Store } from '../store-types';
+import type { Client, Store } from '../document/store-types';
 import { runningEntry } from '../timer';
 import { clientDefaultTemplate } from './templates';
 import { billableItems, computeTotals, unbilledEntries, type InvoiceLine } from './totals';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { at, workStore } from '../fixtures/work-store';
-import { defaultStore } from '../store';
-import type { Invoice, Profile, Store } from '../store-types';
+import { defaultStore } from '../document/store';
+import type { Invoice, Profile, Store } from '../document/store-types';
 import {
   allocateInvoiceNumber,
   applyYearlyReset,

@@ -1,7 +1,7 @@
 // Invoice numbers: the profile's prefix, the year and a counter that may restart every
 // year, and the file-name form under which two numbers count as the same.
 
-import type { Invoice, Profile, Store } from '../store-types';
+import type { Invoice, Profile, Store } from '../document/store-types';
 
 /** "INV-2025-007": the trimmed prefix without trailing hyphens, the year and the counter padded to three digits. */
 export function formatInvoiceNumber(profile: Profile, year: number): string {

@@ -2,8 +2,8 @@
 // read from what the user types and stored only when it is valid and new.
 
 import { formatBasisPoints, formatMoney, parseMoney, parsePercent } from '../money';
-import { newId } from '../store';
-import type { DiscountKind, ExtraLine, Invoice, Store } from '../store-types';
+import { newId } from '../document/store';
+import type { DiscountKind, ExtraLine, Invoice, Store } from '../document/store-types';
 import { invoiceTemplate } from './snapshots';
 import { selectTemplate } from './templates';
 import { invoiceCurrency } from './totals';

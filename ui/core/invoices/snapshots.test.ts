@@ -1,6 +1,6 @@
 import { expect, it } from 'vitest';
 import { entry, workStore } from '../fixtures/work-store';
-import type { Invoice } from '../store-types';
+import type { Invoice } from '../document/store-types';
 import { backfillBillTo, billToFromClient, invoiceTemplate } from './snapshots';
 import { makeTemplate } from './templates';
 

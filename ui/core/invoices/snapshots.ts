@@ -1,7 +1,7 @@
 // What an invoice shows of the business, the client and its template: a draft follows
 // the current records, an issued invoice keeps the copies taken when it was issued.
 
-import type { BillTo, Invoice, Profile, Store, Template } from '../store-types';
+import type { BillTo, Invoice, Profile, Store, Template } from '../document/store-types';
 import { invoiceEntries } from './totals';
 import { makeTemplate, selectTemplate } from './templates';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { defaultStore } from '../store';
-import type { Store } from '../store-types';
+import { defaultStore } from '../document/store';
+import type { Store } from '../document/store-types';
 import {
   addTemplate,
   canDeleteTemplate,

@@ -1,7 +1,7 @@
 // What the template editor does to the store's templates. The first template is the
 // default; drafts and clients that name a template which is gone use the first one.
 
-import type { Store, Template } from '../store-types';
+import type { Store, Template } from '../document/store-types';
 import { makeTemplate } from './templates';
 
 /** The editor's length limits, by field. */

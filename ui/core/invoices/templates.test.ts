@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { defaultStore } from '../store';
-import type { Client, Template } from '../store-types';
+import { defaultStore } from '../document/store';
+import type { Client, Template } from '../document/store-types';
 import {
   accentColors,
   builtInTemplates,

@@ -1,7 +1,7 @@
 // Invoice templates: the built-in set, how an invoice or a client picks one, the
 // printed title, the accent swatches, and the typeface files of the PDF.
 
-import type { Client, Store, Template, Typeface } from '../store-types';
+import type { Client, Store, Template, Typeface } from '../document/store-types';
 
 export type TemplateChanges = Partial<Omit<Template, 'id' | 'name'>>;
 

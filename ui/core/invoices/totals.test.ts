@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import fc from 'fast-check';
-import { defaultStore } from '../store';
-import type { Entry, Invoice, Store } from '../store-types';
+import { defaultStore } from '../document/store';
+import type { Entry, Invoice, Store } from '../document/store-types';
 import {
   billableItems,
   computeTotals,

@@ -4,7 +4,7 @@
 import { entryRate } from '../clients';
 import { usableLocale, userLocale } from '../locale';
 import { currencyRoundingUnit } from '../money';
-import type { Entry, ExtraLine, Invoice, Store } from '../store-types';
+import type { Entry, ExtraLine, Invoice, Store } from '../document/store-types';
 
 /** Integer quotient n ÷ d rounded to the nearest integer, halves away from zero; d > 0. */
 export function divideRoundHalfAway(n: bigint, d: bigint): bigint {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { UpdateSource } from '../host';
+import type { UpdateSource } from '../host-commands';
 import {
   checkForUpdate,
   startUpdates,

@@ -1,6 +1,6 @@
 // Checking for a newer Ombravel, installing it, and how the settings and banner word it.
 
-import type { UpdateSource } from '../host';
+import type { UpdateSource } from '../host-commands';
 
 /** "system": this copy has no update feed; the system's package manager updates it. */
 export type UpdateStatus = 'idle' | 'checking' | 'none' | 'ready' | 'downloading' | 'error' | 'system';

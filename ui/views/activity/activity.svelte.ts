@@ -2,7 +2,7 @@
 // of the log (untracked time and project suggestions) and the reminders built on them.
 // Views watch `revision` to recompute what they show from the log.
 
-import { activityBackend, type ActivityBackend } from '../../core/activity-backend';
+import { activityBackend, type ActivityBackend } from '../../platform/activity-backend';
 import { addIdleAway } from '../../core/activity/idle';
 import { SpanWriter, withOpenSpan } from '../../core/activity/log';
 import {
@@ -23,7 +23,8 @@ import {
   untrackedWindow,
   type UntrackedItem,
 } from '../../core/activity/untracked';
-import { hasHost, invoke, type ActivitySpan, type ActivitySupport } from '../../core/host';
+import { hasHost, invoke } from '../../platform/host';
+import type { ActivitySpan, ActivitySupport } from '../../core/host-commands';
 import { followNudge as followPublishedNudge, sendNudge, watchNudge } from '../panel/nudge';
 import { ui } from '../ui-state.svelte';
 

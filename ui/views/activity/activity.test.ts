@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { at, entry, MINUTE, workStore } from '../../core/fixtures/work-store';
-import type { ActivitySample, ActivitySpan } from '../../core/host';
-import type { Store } from '../../core/store-types';
-import { toStoredText } from '../../core/stored-text';
+import type { ActivitySample, ActivitySpan } from '../../core/host-commands';
+import type { Store } from '../../core/document/store-types';
+import { toStoredText } from '../../core/document/stored-text';
 
 /** Friday 13 March 2026, a minute before the end-of-day check at 18:00. */
 const START = at('2026-03-13T17:59');

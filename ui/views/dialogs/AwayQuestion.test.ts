@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { beforeAll, expect, it } from 'vitest';
-import { defaultStore } from '../../core/store';
+import { defaultStore } from '../../core/document/store';
 import { showDocument, supportModalDialogs } from '../test-window';
 import AwayQuestion from './AwayQuestion.svelte';
 

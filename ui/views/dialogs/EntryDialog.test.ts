@@ -4,7 +4,7 @@ import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { addDays } from '../../core/calendar';
 import { formatDateField, formatTime } from '../../core/dates';
 import { at, billed, entry, HOUR, workStore } from '../../core/fixtures/work-store';
-import type { Entry, Store } from '../../core/store-types';
+import type { Entry, Store } from '../../core/document/store-types';
 import { showDocument, stored, supportModalDialogs } from '../test-window';
 import EntryDialog from './EntryDialog.svelte';
 

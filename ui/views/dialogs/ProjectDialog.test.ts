@@ -2,7 +2,7 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { billed, entry, workStore } from '../../core/fixtures/work-store';
-import type { Store } from '../../core/store-types';
+import type { Store } from '../../core/document/store-types';
 import { showDocument, stored, supportModalDialogs } from '../test-window';
 import ProjectDialog from './ProjectDialog.svelte';
 

@@ -3,15 +3,16 @@
 // filed, and exports are downloads. The PDF writer is loaded the first time a PDF is
 // made, so that the window's start does not wait for it.
 
-import { pickSaveFile, writePickedFile } from '../../core/dialogs';
-import { fromByteArray, hasHost, invoke, toByteArray } from '../../core/host';
+import { pickSaveFile, writePickedFile } from '../../platform/dialogs';
+import { hasHost, invoke } from '../../platform/host';
+import { fromByteArray, toByteArray } from '../../core/host-commands';
 import { applyStatusFlow, filedPdf, type FilingContext } from '../../core/invoices/editor';
 import { deleteInvoice, renumberInvoice, createInvoice } from '../../core/invoices/lifecycle';
 import { XRECHNUNG_FILE_NAME, xRechnungFile } from '../../core/invoices/einvoice/invoice-page';
 import { emailSubject, emailText, exportFileName, mailtoAddress } from '../../core/invoices/sharing';
 import { selectTemplate } from '../../core/invoices/templates';
 import type { NewInvoicePreview } from '../../core/invoices/new-invoice';
-import type { Invoice, InvoiceStatus } from '../../core/store-types';
+import type { Invoice, InvoiceStatus } from '../../core/document/store-types';
 import { ui } from '../ui-state.svelte';
 
 export const filingContext: FilingContext = {

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { fireEvent, screen, waitFor } from '@testing-library/svelte';
 import { afterEach, expect, it, vi } from 'vitest';
-import { defaultStore } from '../../core/store';
-import { toStoredText } from '../../core/stored-text';
+import { defaultStore } from '../../core/document/store';
+import { toStoredText } from '../../core/document/stored-text';
 
 /** The native program as the panel sees it: the document, the nudge, and a log of the commands it was sent. */
 function installHost(nudge: string | null = null) {

@@ -2,7 +2,7 @@
 // panel follows it, and either window may send it on after the user dismissed or used it.
 
 import { parseNudge, type Nudge } from '../../core/activity/reminders';
-import { hasHost, invoke, listen } from '../../core/host';
+import { hasHost, invoke, listen } from '../../platform/host';
 
 /** In a plain browser the pages of one origin pass the nudge through local storage instead of the host. */
 const browserKey = 'ombravel-nudge';

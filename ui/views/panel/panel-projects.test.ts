@@ -1,6 +1,6 @@
 import { expect, it } from 'vitest';
-import { defaultStore } from '../../core/store';
-import type { Store } from '../../core/store-types';
+import { defaultStore } from '../../core/document/store';
+import type { Store } from '../../core/document/store-types';
 import { panelProjects } from './panel-projects';
 
 /** Projects P1 to P9 and the archived "Gone"; entries as [project, start hour], the last one may run. */

@@ -2,7 +2,7 @@
 
 import { recentProjects } from '../../core/entries';
 import { userLocale } from '../../core/locale';
-import type { Project, Store } from '../../core/store-types';
+import type { Project, Store } from '../../core/document/store-types';
 
 const SHOWN = 6;
 /** More than shown, so that leaving out the running and repeated projects still fills the list. */

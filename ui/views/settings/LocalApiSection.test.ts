@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import type { ApiInfo } from '../../core/host';
+import type { ApiInfo } from '../../core/host-commands';
 import LocalApiSection from './LocalApiSection.svelte';
 
 const TOKEN = 'ab'.repeat(32);

@@ -1,8 +1,9 @@
 // The General tab's actions that ask the program for a service. Each answers the text to
 // show next to its control: empty when it went well.
 
-import { importCsvFile } from '../../core/csv-files';
-import { hasHost, invoke, type KeyboardShortcutOffer } from '../../core/host';
+import { importCsvFile } from '../csv-actions';
+import { hasHost, invoke } from '../../platform/host';
+import type { KeyboardShortcutOffer } from '../../core/host-commands';
 import { userLocale } from '../../core/locale';
 import { feedbackAddress } from '../../core/settings/feedback';
 import { feedbackPage, programVersion } from '../build-info';

@@ -1,8 +1,9 @@
 // The business logo: chosen through the open dialog, scaled down to at most 600 pixels a
 // side in the page, and kept by the host as logo.png.
 
-import { pickOpenFile, readPickedFile } from '../../core/dialogs';
-import { hasHost, invoke, toByteArray } from '../../core/host';
+import { pickOpenFile, readPickedFile } from '../../platform/dialogs';
+import { hasHost, invoke } from '../../platform/host';
+import { toByteArray } from '../../core/host-commands';
 import { logoTargetSize } from '../../core/settings/logo';
 import { cachedLogo, forgetLogo } from '../../pdf/invoice-pdf';
 import { ui } from '../ui-state.svelte';

@@ -3,7 +3,7 @@ import { fireEvent, render, screen } from '@testing-library/svelte';
 import { expect, it } from 'vitest';
 import { formatTime } from '../../core/dates';
 import { HOUR, MINUTE, workStore } from '../../core/fixtures/work-store';
-import type { Store } from '../../core/store-types';
+import type { Store } from '../../core/document/store-types';
 import { showDocument } from '../test-window';
 import LongRunningWarning from './LongRunningWarning.svelte';
 

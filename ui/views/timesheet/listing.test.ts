@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { at, billed, entry, workStore } from '../../core/fixtures/work-store';
-import type { Entry } from '../../core/store-types';
+import type { Entry } from '../../core/document/store-types';
 import { dayGroups, dayTotalSeconds, displayOrder, listedEntries, NO_FILTERS, periodLabel, timesheetRange, type TimesheetFilters } from './listing';
 
 const week = { start: at('2026-03-02T00:00'), end: at('2026-03-09T00:00') };

@@ -4,7 +4,7 @@
 
 import { addDays, customRange, overlapSeconds, periodRange, splitByDay, startOfDay, type PeriodPreset, type TimeRange } from '../../core/calendar';
 import { formatDate } from '../../core/dates';
-import type { Entry, Store } from '../../core/store-types';
+import type { Entry, Store } from '../../core/document/store-types';
 
 export interface TimesheetFilters {
   /** Empty: every client. */

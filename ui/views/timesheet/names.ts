@@ -1,6 +1,6 @@
 // Records the rows look up, by id, built once per document change rather than per row.
 
-import type { Client, Project, Store } from '../../core/store-types';
+import type { Client, Project, Store } from '../../core/document/store-types';
 
 export interface Names {
   projects: Map<string, Project>;

@@ -2,7 +2,7 @@
 import fc from 'fast-check';
 import { expect, it } from 'vitest';
 import { entry } from '../../fixtures/work-store';
-import type { Invoice, Store, VatTreatment } from '../../store-types';
+import type { Invoice, Store, VatTreatment } from '../../document/store-types';
 import { invoiceTotals } from '../totals';
 import { eInvoiceXml } from './cii';
 import { eInvoiceData, type EInvoiceFormat } from './data';

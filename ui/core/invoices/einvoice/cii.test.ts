@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import type { Invoice, Store } from '../../store-types';
+import type { Invoice, Store } from '../../document/store-types';
 import { eInvoiceXml } from './cii';
 import { eInvoiceData, type EInvoiceFormat } from './data';
 import { billedStore, parseXml, text, texts } from './test-invoices';

@@ -3,7 +3,7 @@
 // XML says to the cent what the printed invoice says.
 
 import { formatBasisPoints } from '../../money';
-import type { VatTreatment } from '../../store-types';
+import type { VatTreatment } from '../../document/store-types';
 import { taxAmount } from '../totals';
 import { businessCountry, eInvoiceProblems, type EInvoiceData, type EInvoiceFormat } from './data';
 import { countryCode, ibanIn, parseElectronicAddress, readTaxId, vatIdOf } from './identifiers';

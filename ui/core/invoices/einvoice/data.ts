@@ -2,7 +2,7 @@
 // missing before one can be sent.
 
 import { regionOfLocale } from '../../locale';
-import type { BillTo, Invoice, Profile, Store, VatTreatment } from '../../store-types';
+import type { BillTo, Invoice, Profile, Store, VatTreatment } from '../../document/store-types';
 import { invoiceBillTo, invoiceBusiness, invoiceTemplate } from '../snapshots';
 import { invoiceCurrency, invoiceDiscount, invoiceTotals, type Discount, type InvoiceTotals } from '../totals';
 import { countryCode, ibanIn, parseElectronicAddress, readTaxId, vatIdOf } from './identifiers';

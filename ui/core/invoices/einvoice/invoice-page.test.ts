@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import type { Invoice } from '../../store-types';
+import type { Invoice } from '../../document/store-types';
 import { invoiceTexts, type InvoiceLanguage } from '../invoice-language';
 import { chooseVatTreatment, eInvoiceMissing, facturXFile, sendsEInvoice, typeExemptionText, vatNote, xRechnungFile } from './invoice-page';
 import { billedStore, parseXml, RAM, text } from './test-invoices';

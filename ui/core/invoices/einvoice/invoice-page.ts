@@ -3,7 +3,7 @@
 
 import { UserError } from '../../errors';
 import { regionOfLocale } from '../../locale';
-import type { Invoice, Store, VatTreatment } from '../../store-types';
+import type { Invoice, Store, VatTreatment } from '../../document/store-types';
 import { invoiceTexts, type InvoiceTexts } from '../invoice-language';
 import { eInvoiceXml } from './cii';
 import { eInvoiceData, eInvoiceProblems } from './data';

@@ -3,7 +3,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, expect, it } from 'vitest';
-import type { Invoice, Store } from '../../store-types';
+import type { Invoice, Store } from '../../document/store-types';
 import { eInvoiceXml } from './cii';
 import { eInvoiceData, type EInvoiceFormat } from './data';
 import { billedStore } from './test-invoices';

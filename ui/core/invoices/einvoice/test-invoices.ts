@@ -1,8 +1,8 @@
 // Invoices for the e-invoice tests, and a reader for the XML they give.
 
 import { at, entry } from '../../fixtures/work-store';
-import { defaultStore } from '../../store';
-import type { Invoice, Store } from '../../store-types';
+import { defaultStore } from '../../document/store';
+import type { Invoice, Store } from '../../document/store-types';
 
 /**
  * A German studio billing Beta GmbH in Berlin for "Logo" (120.00/h) and "Website"

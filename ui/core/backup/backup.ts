@@ -4,9 +4,9 @@
 // entries; invoices name their client by position and by name, entries their invoice
 // by number.
 
-import { projectRate } from './clients';
-import { DamagedStoreError, defaultStore, newId, normaliseStore } from './store';
-import type { BillTo, Client, Entry, ExtraLine, Invoice, InvoiceStatus, Profile, Project, Store, Template } from './store-types';
+import { projectRate } from '../clients';
+import { DamagedStoreError, defaultStore, newId, normaliseStore } from '../document/store';
+import type { BillTo, Client, Entry, ExtraLine, Invoice, InvoiceStatus, Profile, Project, Store, Template } from '../document/store-types';
 
 /** A backup that cannot be restored; the message is the sentence to show. */
 export class BackupError extends Error {

@@ -2,9 +2,9 @@
 // document and the activity log in the page's session storage, which is gone when the
 // page closes, and an empty one starts as the sample library.
 
-import { browserLogKey } from './activity/log';
-import { demoActivity, demoStore } from './demo';
-import { toStoredText } from './stored-text';
+import { browserLogKey } from '../core/activity/log';
+import { demoActivity, demoStore } from '../core/demo';
+import { toStoredText } from '../core/document/stored-text';
 
 /** The key of the demonstration document in session storage. */
 export const demoKey = 'ombravel-demo';

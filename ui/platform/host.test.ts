@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { BESIDE_FROM, fromByteArray, hostMessage, toByteArray } from './host';
+import { BESIDE_FROM, fromByteArray, hostMessage, toByteArray } from '../core/host-commands';
 
 describe('byte strings on the channel', () => {
   const allValues = Uint8Array.from({ length: 256 }, (_, i) => i);

@@ -13,10 +13,10 @@ import {
   type ImportRow,
   type ImportSummary,
 } from './csv-import';
-import { UserError } from './errors';
-import { at, entry, workStore } from './fixtures/work-store';
-import togglReport from './fixtures/toggl-detailed-report.csv?raw';
-import { defaultStore, normaliseStore } from './store';
+import { UserError } from '../errors';
+import { at, entry, workStore } from '../fixtures/work-store';
+import togglReport from '../fixtures/toggl-detailed-report.csv?raw';
+import { defaultStore, normaliseStore } from '../document/store';
 
 const now = at('2026-03-10T12:00:00');
 const ownHeader = 'Date,Start,End,Client,Project,Notes,Hours,Rate,Amount,Currency,Invoice\r\n';

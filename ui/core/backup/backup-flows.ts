@@ -3,9 +3,9 @@
 // cancelled the file dialog.
 
 import { BackupError, backupText, makeBackup, readBackup } from './backup';
-import { backfillBillTo } from './invoices/snapshots';
-import { plural } from './plural';
-import type { Store } from './store-types';
+import { backfillBillTo } from '../invoices/snapshots';
+import { plural } from '../plural';
+import type { Store } from '../document/store-types';
 
 export const backupFileType = { name: 'Ombravel backup', extensions: ['json'] };
 

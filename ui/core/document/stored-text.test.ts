@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import expectedText from './fixtures/stored-store.json?raw';
+import expectedText from '../fixtures/stored-store.json?raw';
 import { defaultStore, normaliseStore } from './store';
 import { clientFields, type Store } from './store-types';
 import { canonicalJson, sameValue, toStoredText, withTimer } from './stored-text';

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import fc from 'fast-check';
 import { afterEach, expect, it } from 'vitest';
-import { browserLogKey } from './activity/log';
+import { browserLogKey } from '../core/activity/log';
 import { browserActivity } from './activity-backend';
 
 afterEach(() => localStorage.clear());

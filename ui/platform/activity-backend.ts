@@ -1,9 +1,10 @@
 // Where activity comes from and where its log lives: the native host, or, in a plain
 // browser, the page's own input events and one list in local storage.
 
-import { appendSpans, browserLogKey, clipSpans, readSpans } from './activity/log';
+import { appendSpans, browserLogKey, clipSpans, readSpans } from '../core/activity/log';
 import { demoStorage, isDemo } from './demo-mode';
-import { hasHost, invoke, type ActivitySample, type ActivitySpan, type ActivitySupport } from './host';
+import { hasHost, invoke } from './host';
+import type { ActivitySample, ActivitySpan, ActivitySupport } from '../core/host-commands';
 
 export interface ActivityBackend {
   sample(): Promise<ActivitySample>;

@@ -2,23 +2,9 @@
 // storage when the interface runs in a plain browser.
 
 import { demoKey, demoStorage, isDemo } from './demo-mode';
-import { hasHost, invoke, listen, windowLabel, type WindowLabel } from './host';
-
-/** The failure text of a write based on an old revision. */
-export const staleFailure = 'stale';
-
-export interface StoreBackend {
-  /** The current revision and stored text; empty text when there is no document yet. */
-  load(): Promise<{ rev: number; json: string }>;
-  /**
-   * Writes `json` when `baseRev` is still current and gives the new revision; else fails
-   * with "stale". `heartbeatOnly` says that the text differs from the one at `baseRev` only
-   * in the running timer's heartbeat.
-   */
-  save(json: string, baseRev: number, heartbeatOnly?: boolean): Promise<number>;
-  /** Calls `onOtherSave` whenever another window wrote; returns the function that stops it. */
-  watch(onOtherSave: () => void): () => void;
-}
+import { hasHost, invoke, listen, windowLabel } from './host';
+import { staleFailure, type StoreBackend } from '../core/document/backend';
+import type { WindowLabel } from '../core/host-commands';
 
 /**
  * The document file kept by the host; it announces every write with the writer's label.

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultPaperSize } from './locale';
+import { defaultPaperSize } from '../locale';
 import { DamagedStoreError, defaultStore, newId, normaliseStore } from './store';
 import type { Store } from './store-types';
 import { toStoredText } from './stored-text';

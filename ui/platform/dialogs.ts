@@ -2,7 +2,8 @@
 // dialogs and reads and writes the files; in a plain browser a file input opens a file and
 // a download saves one, under the proposed name, to wherever the browser keeps downloads.
 
-import { fromByteArray, hasHost, invoke, toByteArray } from './host';
+import { hasHost, invoke } from './host';
+import { fromByteArray, toByteArray } from '../core/host-commands';
 
 export interface FileFilter {
   /** The file type's name in the dialog ("CSV"). */

@@ -1,7 +1,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { expect, it } from 'vitest';
-import { hostCommandNames, hostEventNames } from './host';
+import { hostCommandNames, hostEventNames } from '../core/host-commands';
 
 const hostFolder = fileURLToPath(new URL('../../host/', import.meta.url));
 

@@ -1,10 +1,10 @@
 // Exporting the timesheet to a CSV file and importing one, through the file dialogs.
 
-import { csvBytes } from './csv';
-import { timesheetCsv } from './csv-export';
-import { CsvFormatError, importCsv } from './csv-import';
-import { pickOpenFile, pickSaveFile, readPickedFile, writePickedFile } from './dialogs';
-import type { Entry, Store } from './store-types';
+import { csvBytes } from '../core/csv/csv';
+import { timesheetCsv } from '../core/csv/csv-export';
+import { CsvFormatError, importCsv } from '../core/csv/csv-import';
+import { pickOpenFile, pickSaveFile, readPickedFile, writePickedFile } from '../platform/dialogs';
+import type { Entry, Store } from '../core/document/store-types';
 
 const EXPORT_TYPE = { name: 'CSV', extensions: ['csv'] };
 const IMPORT_TYPE = { name: 'CSV', extensions: ['csv', 'txt'] };

@@ -1,11 +1,11 @@
 // The timesheet as CSV: one line per finished entry, which the import reads back.
 
-import { entryRate } from './clients';
+import { entryRate } from '../clients';
 import { csvField } from './csv';
-import { formatDateField } from './dates';
-import { formatDecimalHours } from './durations';
-import type { Entry, Store } from './store-types';
-import { hourlyAmount, invoiceCurrency } from './invoices/totals';
+import { formatDateField } from '../dates';
+import { formatDecimalHours } from '../durations';
+import type { Entry, Store } from '../document/store-types';
+import { hourlyAmount, invoiceCurrency } from '../invoices/totals';
 
 const TIMESHEET_COLUMNS = ['Date', 'Start', 'End', 'Client', 'Project', 'Notes', 'Hours', 'Rate', 'Amount', 'Currency', 'Invoice'];
 

@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { backupText, makeBackup } from './backup';
 import { exportBackupFlow, restoreBackupFlow, type ExportContext, type RestoreContext } from './backup-flows';
-import { workStore } from './fixtures/work-store';
-import { defaultStore } from './store';
-import type { Store } from './store-types';
+import { workStore } from '../fixtures/work-store';
+import { defaultStore } from '../document/store';
+import type { Store } from '../document/store-types';
 
 const now = Date.parse('2026-01-03T23:30:00.000Z');
 const encode = (text: string) => new TextEncoder().encode(text);

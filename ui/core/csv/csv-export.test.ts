@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { parseCsv } from './csv';
 import { timesheetCsv } from './csv-export';
-import { at, entry, workStore } from './fixtures/work-store';
-import type { Invoice } from './store-types';
+import { at, entry, workStore } from '../fixtures/work-store';
+import type { Invoice } from '../document/store-types';
 
 const header = ['Date', 'Start', 'End', 'Client', 'Project', 'Notes', 'Hours', 'Rate', 'Amount', 'Currency', 'Invoice'];
 

@@ -5,8 +5,8 @@
 // Records may carry fields not named here (written by another build); they stay on
 // the objects at run time and are written back after the known ones.
 
-import type { InvoiceLanguage } from './invoices/invoice-language';
-import type { PaperSize } from './locale';
+import type { InvoiceLanguage } from '../invoices/invoice-language';
+import type { PaperSize } from '../locale';
 
 /** The business that sends invoices, with its invoice defaults. */
 export interface Profile {

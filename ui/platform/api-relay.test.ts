@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import type { ApiRequestEvent } from '../host';
-import type { ApiReply } from './endpoints';
-import type { ApiHandler } from './relay';
+import type { ApiRequestEvent } from '../core/host-commands';
+import type { ApiReply } from '../core/api/endpoints';
+import type { ApiHandler } from './api-relay';
 
 const NOW = Date.parse('2026-03-10T11:00:00Z');
 
@@ -36,7 +36,7 @@ const request = (fields: Partial<ApiRequestEvent> = {}): ApiRequestEvent => ({
 /** Starts listening on fresh modules, so that no earlier test's listener remains. */
 async function listenWith(handler: ApiHandler) {
   vi.resetModules();
-  const { listenForApiRequests } = await import('./relay');
+  const { listenForApiRequests } = await import('./api-relay');
   return listenForApiRequests(handler);
 }
 

@@ -1,7 +1,7 @@
 import fc from 'fast-check';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { defaultStore } from './store';
-import type { StoreBackend } from './store-backend';
+import type { StoreBackend } from './backend';
 import type { Store } from './store-types';
 import { toStoredText } from './stored-text';
 import { StoreSync, storeFromText } from './sync';

@@ -2,8 +2,9 @@
 // `api-request` event and waits up to 5 seconds for `api_reply`. A request whose wait is
 // over is not acted on, so a late start or stop never happens behind the client's back.
 
-import { hasHost, invoke, listen, type ApiRequestEvent } from '../host';
-import { errorReply, type ApiReply } from './endpoints';
+import { hasHost, invoke, listen } from './host';
+import type { ApiRequestEvent } from '../core/host-commands';
+import { errorReply, type ApiReply } from '../core/api/endpoints';
 
 /** The answer when the window cannot give one; the host gives the same when it stops waiting. */
 export const unavailableReply: ApiReply = errorReply(

@@ -1,10 +1,10 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { BackupError, backupText, makeBackup, readBackup } from './backup';
-import { defaultStore } from './store';
-import type { Store } from './store-types';
-import { canonicalJson, toStoredText } from './stored-text';
-import { makeTemplate } from './invoices/templates';
+import { defaultStore } from '../document/store';
+import type { Store } from '../document/store-types';
+import { canonicalJson, toStoredText } from '../document/stored-text';
+import { makeTemplate } from '../invoices/templates';
 
 const exportedAt = Date.parse('2026-01-03T09:00:00.000Z');
 const now = Date.parse('2026-02-01T12:00:00.000Z');

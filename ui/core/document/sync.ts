@@ -2,10 +2,10 @@
 // writes every change back whole with the revision it was based on, merges when
 // another window wrote in between, and retries failed writes.
 
-import { UserError } from './errors';
+import { UserError } from '../errors';
 import { mergeStores } from './merge';
 import { DamagedStoreError, defaultStore, normaliseStore, normaliseTimer, type Normalising } from './store';
-import { staleFailure, type StoreBackend } from './store-backend';
+import { staleFailure, type StoreBackend } from './backend';
 import type { Store, Timer } from './store-types';
 import { sameValue, timerFieldAt, withTimer } from './stored-text';
 

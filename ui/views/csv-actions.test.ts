@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { csvBytes } from './csv';
-import { exportCsvFile, importCsvFile } from './csv-files';
-import { at, entry, workStore } from './fixtures/work-store';
-import { fromByteArray, toByteArray } from './host';
-import type { Store } from './store-types';
+import { csvBytes } from '../core/csv/csv';
+import { exportCsvFile, importCsvFile } from './csv-actions';
+import { at, entry, workStore } from '../core/fixtures/work-store';
+import { fromByteArray, toByteArray } from '../core/host-commands';
+import type { Store } from '../core/document/store-types';
 
 interface Call {
   command: string;

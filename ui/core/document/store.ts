@@ -22,8 +22,8 @@ import {
   type Kind,
   type Normalising,
   type Rules,
-} from './field-rules';
-import { defaultPaperSize } from './locale';
+} from '../field-rules';
+import { defaultPaperSize } from '../locale';
 import type {
   AwayInterval,
   BillTo,
@@ -39,11 +39,11 @@ import type {
   Timer,
 } from './store-types';
 import { storeFields } from './store-types';
-import { INVOICE_LANGUAGE_CODES } from './invoices/invoice-language';
-import { builtInTemplates, makeTemplate } from './invoices/templates';
+import { INVOICE_LANGUAGE_CODES } from '../invoices/invoice-language';
+import { builtInTemplates, makeTemplate } from '../invoices/templates';
 import { canonicalJson } from './stored-text';
 
-export { DamagedStoreError, type Normalising } from './field-rules';
+export { DamagedStoreError, type Normalising } from '../field-rules';
 
 /** A random version-4 UUID in upper case, 36 characters. */
 export function newId(): string {

@@ -2,11 +2,11 @@
 // Reading checks everything that can fail before the document is touched.
 
 import { decodeCsvBytes, parseCsv, readCell } from './csv';
-import { UserError } from './errors';
-import { defaultCurrency } from './locale';
-import { plural } from './plural';
-import { newId } from './store';
-import type { Client, Project, Store } from './store-types';
+import { UserError } from '../errors';
+import { defaultCurrency } from '../locale';
+import { plural } from '../plural';
+import { newId } from '../document/store';
+import type { Client, Project, Store } from '../document/store-types';
 
 /** The file cannot be imported; the message is the sentence to show. */
 export class CsvFormatError extends UserError {
