@@ -6,25 +6,22 @@ import { toByteArray } from '../core/host-commands';
 import { createInvoice } from '../core/invoices/lifecycle';
 import { billedStore } from '../core/invoices/einvoice/test-invoices';
 import { typefaces } from '../core/invoices/templates';
+import { installFakeHost, uninstallFakeHost } from '../platform/fake-host';
 import { testTypefaces } from './test-typefaces';
 
 const droidPath = '/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf';
 
 /** The program's host: a logo, the computer's fonts as fontconfig would name them, and a record of the commands. */
 function installHost(options: { logo?: Uint8Array | null; fonts?: Record<string, { path: string; index: number } | null> } = {}) {
-  const calls: string[] = [];
-  async function answer(message: string): Promise<unknown> {
-    const { command, args } = JSON.parse(message);
-    calls.push(command === 'system_font_for' ? `${command} ${args.text} ${args.known.join()}` : command);
-    if (command === 'read_logo') return options.logo ? toByteArray(options.logo) : null;
-    if (command !== 'system_font_for') throw new Error(`Unknown command ${command}`);
-    const found = options.fonts?.[args.text];
-    if (!found) return null;
-    return { ...found, bytes: args.known.includes(found.path) ? null : toByteArray(readFileSync(found.path)) };
-  }
-  window.__ombravel = { label: 'main' };
-  window.webkit = { messageHandlers: { ombravel: { postMessage: answer } } };
-  return calls;
+  const host = installFakeHost({
+    read_logo: () => (options.logo ? toByteArray(options.logo) : null),
+    system_font_for: (args) => {
+      const found = options.fonts?.[args.text];
+      if (!found) return null;
+      return { ...found, bytes: args.known.includes(found.path) ? null : toByteArray(readFileSync(found.path)) };
+    },
+  });
+  return () => host.calls.map((call) => (call.command === 'system_font_for' ? `${call.command} ${call.args.text} ${call.args.known.join()}` : call.command));
 }
 
 let modules: typeof import('./invoice-pdf');
@@ -35,8 +32,7 @@ beforeEach(async () => {
 });
 
 afterEach(() => {
-  delete window.__ombravel;
-  delete window.webkit;
+  uninstallFakeHost();
   vi.unstubAllGlobals();
 });
 
@@ -47,13 +43,13 @@ describe('cachedLogo', () => {
     await modules.cachedLogo();
     modules.forgetLogo();
     await modules.cachedLogo();
-    expect(calls).toEqual(['read_logo', 'read_logo']);
+    expect(calls()).toEqual(['read_logo', 'read_logo']);
   });
 
   it('is nothing without a logo, and outside the program', async () => {
     installHost({ logo: null });
     expect(await modules.cachedLogo()).toBeUndefined();
-    delete window.webkit;
+    uninstallFakeHost();
     modules.forgetLogo();
     expect(await modules.cachedLogo()).toBeUndefined();
   });
@@ -66,7 +62,7 @@ describe('installedFontFor', () => {
     const [first, , second] = await Promise.all(['株', '株', '北京'].map((characters) => modules.installedFontFor(characters)));
     expect([first!.bytes.length, first!.postscriptName]).toEqual([readFileSync(droidPath).length, undefined]);
     expect(second!.bytes).toBe(first!.bytes);
-    expect(calls).toEqual(['system_font_for 株 ', `system_font_for 北京 ${droidPath}`]);
+    expect(calls()).toEqual(['system_font_for 株 ', `system_font_for 北京 ${droidPath}`]);
     expect(await modules.installedFontFor('☯')).toBeUndefined();
   });
 

@@ -3,25 +3,17 @@ import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import type { ApiRequestEvent } from '../core/host-commands';
 import type { ApiReply } from '../core/api/endpoints';
 import type { ApiHandler } from './api-relay';
+import { installFakeHost, uninstallFakeHost, type FakeHost } from './fake-host';
 
 const NOW = Date.parse('2026-03-10T11:00:00Z');
 
-/** The program around the page: it records every api_reply, which it never answers. */
+/** The host the page is in now. */
+let host: FakeHost;
+
+/** The program around the page: it records every api_reply, which it never answers; gives the replies so far. */
 function installHost() {
-  const replies: unknown[] = [];
-  window.__ombravel = { label: 'main' };
-  window.webkit = {
-    messageHandlers: {
-      ombravel: {
-        postMessage: (message: string) => {
-          const { command, args } = JSON.parse(message);
-          if (command === 'api_reply') replies.push(args);
-          return new Promise(() => undefined);
-        },
-      },
-    },
-  };
-  return replies;
+  host = installFakeHost({ api_reply: () => new Promise(() => undefined) });
+  return () => host.argsOf('api_reply');
 }
 
 const request = (fields: Partial<ApiRequestEvent> = {}): ApiRequestEvent => ({
@@ -40,7 +32,7 @@ async function listenWith(handler: ApiHandler) {
   return listenForApiRequests(handler);
 }
 
-const emit = (payload: ApiRequestEvent) => window.__ombravel!.emit!('api-request', payload);
+const emit = (payload: ApiRequestEvent) => host.emit('api-request', payload);
 
 beforeEach(() => {
   vi.useFakeTimers({ now: NOW });
@@ -48,8 +40,7 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.useRealTimers();
-  delete window.__ombravel;
-  delete window.webkit;
+  uninstallFakeHost();
 });
 
 it('replies to each request with its id, status and the body as compact JSON, without waiting for the host', async () => {
@@ -58,7 +49,7 @@ it('replies to each request with its id, status and the body as compact JSON, wi
   await listenWith(handler);
   emit(request({ id: 1 }));
   emit(request({ id: 2, path: '/v1/timer?x' }));
-  expect(replies).toEqual([
+  expect(replies()).toEqual([
     { id: 1, status: 200, body: '{"running":false,"path":"/v1/timer"}' },
     { id: 2, status: 200, body: '{"running":false,"path":"/v1/timer?x"}' },
   ]);
@@ -73,7 +64,7 @@ it.each([
   await listenWith(handler);
   emit(request({ deadline }));
   expect(handler).toHaveBeenCalledTimes(answered);
-  expect(replies).toHaveLength(answered);
+  expect(replies()).toHaveLength(answered);
 });
 
 it('a handler that fails gives the unavailable reply at once', async () => {
@@ -83,7 +74,7 @@ it('a handler that fails gives the unavailable reply at once', async () => {
     throw new Error('broken');
   });
   emit(request());
-  expect(replies).toEqual([
+  expect(replies()).toEqual([
     { id: 7, status: 503, body: '{"error":"unavailable","message":"Ombravel can\'t answer right now. Try again in a moment."}' },
   ]);
 });
@@ -97,10 +88,10 @@ it('a promised reply is sent once it settles; a broken promise gives the unavail
   );
   emit(request({ id: 1 }));
   emit(request({ id: 2 }));
-  await vi.waitFor(() => expect(replies).toHaveLength(1));
+  await vi.waitFor(() => expect(replies()).toHaveLength(1));
   settle({ status: 200, body: { running: true } });
   await vi.waitFor(() =>
-    expect(replies).toEqual([
+    expect(replies()).toEqual([
       { id: 2, status: 503, body: '{"error":"unavailable","message":"Ombravel can\'t answer right now. Try again in a moment."}' },
       { id: 1, status: 200, body: '{"running":true}' },
     ]),
@@ -112,5 +103,5 @@ it('stops answering when told to', async () => {
   const stop = await listenWith(() => ({ status: 200, body: {} }));
   stop();
   emit(request());
-  expect(replies).toEqual([]);
+  expect(replies()).toEqual([]);
 });

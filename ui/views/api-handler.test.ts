@@ -3,40 +3,30 @@ import { afterEach, expect, it, vi } from 'vitest';
 import { workStore } from '../core/fixtures/work-store';
 import type { ApiRequestEvent } from '../core/host-commands';
 import type { Store } from '../core/document/store-types';
-import { toStoredText } from '../core/document/stored-text';
+import { installFakeHost, uninstallFakeHost, type FakeHost } from '../platform/fake-host';
 
-/**
- * The program around the main window: its document file, whose writes wait until released
- * (or fail with `writeFailure` when it is set), and the replies it got.
- */
+/** Lets the document file's pending write go ahead. */
+let releaseWrite = () => {};
+/** When set, every write of the document file fails with this text. */
+let writeFailure = '';
+
+/** The host the page is in now. */
+let host: FakeHost;
+
+/** The program around the main window: its document file, whose writes wait until released, and the replies it got. */
 function installHost(store: Store) {
-  const host = {
-    json: toStoredText(store),
-    rev: 1,
-    commands: [] as string[],
-    replies: [] as unknown[],
-    releaseWrite: () => {},
-    writeFailure: '',
-  };
-  window.__ombravel = { label: 'main' };
-  window.webkit = {
-    messageHandlers: {
-      ombravel: {
-        postMessage: async (message: string) => {
-          const { command, args } = JSON.parse(message);
-          host.commands.push(command);
-          if (command === 'load_store') return { rev: host.rev, json: host.json };
-          if (command === 'api_reply') return void host.replies.push(args);
-          if (command !== 'set_store') throw new Error(`Unknown command ${command}`);
-          if (host.writeFailure) throw new Error(host.writeFailure);
-          await new Promise<void>((resolve) => (host.releaseWrite = resolve));
-          host.json = args.json;
-          return ++host.rev;
-        },
+  writeFailure = '';
+  return (host = installFakeHost(
+    {
+      set_store: async (args, host) => {
+        if (writeFailure) throw new Error(writeFailure);
+        await new Promise<void>((resolve) => (releaseWrite = resolve));
+        return host.writeStore(args);
       },
+      api_reply: () => null,
     },
-  };
-  return host;
+    { store },
+  ));
 }
 
 /** The main window's state and its API handler on fresh modules, not yet started. */
@@ -50,13 +40,12 @@ async function mainWindow() {
 let lastId = 0;
 function emit(method: string, path: string, body = '') {
   const request: ApiRequestEvent = { id: ++lastId, deadline: Date.now() + 5000, method, path, body };
-  window.__ombravel!.emit!('api-request', request);
+  host.emit('api-request', request);
   return request.id;
 }
 
 afterEach(() => {
-  delete window.__ombravel;
-  delete window.webkit;
+  uninstallFakeHost();
 });
 
 it('answers unavailable until the document is loaded, then from the document', async () => {
@@ -64,13 +53,13 @@ it('answers unavailable until the document is loaded, then from the document', a
   const { ui, registerApiHandler } = await mainWindow();
   registerApiHandler();
   const early = emit('GET', '/v1/timer');
-  expect(host.replies).toEqual([
+  expect(host.argsOf('api_reply')).toEqual([
     { id: early, status: 503, body: '{"error":"unavailable","message":"Ombravel can\'t answer right now. Try again in a moment."}' },
   ]);
 
   await ui.init();
   const later = emit('GET', '/v1/timer');
-  expect(host.replies[1]).toEqual({ id: later, status: 200, body: '{"running":false}' });
+  expect(host.argsOf('api_reply')[1]).toEqual({ id: later, status: 200, body: '{"running":false}' });
   expect(host.commands).not.toContain('set_store');
 });
 
@@ -83,10 +72,10 @@ it('a start is answered once its save is written', async () => {
   const id = emit('POST', '/v1/timer/start', '{"client":"Acme","project":"Website"}');
   await vi.waitFor(() => expect(host.commands).toContain('set_store'));
   expect(ui.running?.projectId).toBe('web');
-  expect(host.replies).toEqual([]);
-  host.releaseWrite();
-  await vi.waitFor(() => expect(host.replies).toEqual([{ id, status: 200, body: expect.stringContaining('"running":true') }]));
-  expect(JSON.parse(host.json).entries).toEqual([expect.objectContaining({ projectId: 'web' })]);
+  expect(host.argsOf('api_reply')).toEqual([]);
+  releaseWrite();
+  await vi.waitFor(() => expect(host.argsOf('api_reply')).toEqual([{ id, status: 200, body: expect.stringContaining('"running":true') }]));
+  expect(host.stored().entries).toEqual([expect.objectContaining({ projectId: 'web' })]);
 });
 
 it('a change whose save fails is answered unavailable with the save error, and stays in the window', async () => {
@@ -94,12 +83,12 @@ it('a change whose save fails is answered unavailable with the save error, and s
   const { ui, registerApiHandler } = await mainWindow();
   await ui.init();
   registerApiHandler();
-  host.writeFailure = 'Read-only file system';
+  writeFailure = 'Read-only file system';
 
   const id = emit('POST', '/v1/timer/start', '{"client":"Acme","project":"Website"}');
   const message = "Couldn't save: Read-only file system";
-  await vi.waitFor(() => expect(host.replies).toEqual([{ id, status: 503, body: JSON.stringify({ error: 'unavailable', message }) }]));
+  await vi.waitFor(() => expect(host.argsOf('api_reply')).toEqual([{ id, status: 503, body: JSON.stringify({ error: 'unavailable', message }) }]));
   expect(ui.saveError).toBe(message);
   expect(ui.running?.projectId).toBe('web');
-  expect(JSON.parse(host.json).entries ?? []).toEqual([]);
+  expect(host.stored().entries ?? []).toEqual([]);
 });

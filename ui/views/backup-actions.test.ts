@@ -4,38 +4,28 @@ import { backupText, makeBackup } from '../core/backup/backup';
 import { workStore } from '../core/fixtures/work-store';
 import { fromByteArray, toByteArray } from '../core/host-commands';
 import { defaultStore } from '../core/document/store';
+import { installFakeHost, uninstallFakeHost } from '../platform/fake-host';
 import { exportBackup, restoreBackup } from './backup-actions';
 import { openWindow, stored } from './test-window';
-
-interface Call {
-  command: string;
-  args: Record<string, unknown>;
-}
 
 /**
  * The program's host, installed once the window has read its document (which stays in
  * browser storage): its dialogs choose `path`, and its files and logo live here.
  */
 function installHost(path: string, files: Record<string, Uint8Array> = {}) {
-  const calls: Call[] = [];
-  async function answer(message: string): Promise<unknown> {
-    const { command, args } = JSON.parse(message);
-    calls.push({ command, args });
-    if (command === 'dialog_open' || command === 'dialog_save') return path;
-    if (command === 'read_logo') return 'iVBORw0KGgo=';
-    if (command === 'read_file') return toByteArray(files[args.path]);
-    if (command === 'write_file') return void (files[args.path] = fromByteArray(args.bytes));
-    if (command === 'save_logo') return null;
-    throw new Error(`Unknown command ${command}`);
-  }
-  window.__ombravel = { label: 'main' };
-  window.webkit = { messageHandlers: { ombravel: { postMessage: answer } } };
-  return { calls, files };
+  const host = installFakeHost({
+    dialog_open: () => path,
+    dialog_save: () => path,
+    read_logo: () => 'iVBORw0KGgo=',
+    read_file: (args) => toByteArray(files[args.path]),
+    write_file: (args) => ((files[args.path] = fromByteArray(args.bytes)), null),
+    save_logo: () => null,
+  });
+  return { calls: host.calls, files };
 }
 
 afterEach(() => {
-  delete window.__ombravel;
-  delete window.webkit;
+  uninstallFakeHost();
   localStorage.clear();
 });
 

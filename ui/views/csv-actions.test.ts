@@ -5,34 +5,26 @@ import { exportCsvFile, importCsvFile } from './csv-actions';
 import { at, entry, workStore } from '../core/fixtures/work-store';
 import { fromByteArray, toByteArray } from '../core/host-commands';
 import type { Store } from '../core/document/store-types';
-
-interface Call {
-  command: string;
-  args: Record<string, unknown>;
-}
+import { installFakeHost, uninstallFakeHost } from '../platform/fake-host';
 
 /** The program's host with its file dialogs: each dialog answers `chosen`, and files live in `files`. */
 function installHost(chosen: string | null, files: Record<string, string | Uint8Array> = {}) {
-  const calls: Call[] = [];
   const written = new Map<string, Uint8Array>();
-  async function answer(message: string): Promise<unknown> {
-    const { command, args } = JSON.parse(message);
-    calls.push({ command, args });
-    if (command === 'dialog_open' || command === 'dialog_save') return chosen;
-    if (command === 'write_file') return void written.set(args.path, fromByteArray(args.bytes));
-    if (command !== 'read_file') throw new Error(`Unknown command ${command}`);
-    const file = files[args.path];
-    if (file === undefined) throw new Error('No such file or directory');
-    return toByteArray(typeof file === 'string' ? csvBytes(file) : file);
-  }
-  window.__ombravel = { label: 'main' };
-  window.webkit = { messageHandlers: { ombravel: { postMessage: answer } } };
-  return { calls, written };
+  const host = installFakeHost({
+    dialog_open: () => chosen,
+    dialog_save: () => chosen,
+    write_file: (args) => (written.set(args.path, fromByteArray(args.bytes)), null),
+    read_file: (args) => {
+      const file = files[args.path];
+      if (file === undefined) throw new Error('No such file or directory');
+      return toByteArray(typeof file === 'string' ? csvBytes(file) : file);
+    },
+  });
+  return { calls: host.calls, written };
 }
 
 afterEach(() => {
-  delete window.__ombravel;
-  delete window.webkit;
+  uninstallFakeHost();
 });
 
 describe('exportCsvFile', () => {

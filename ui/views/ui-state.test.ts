@@ -4,36 +4,26 @@ import type { WindowLabel } from '../core/host-commands';
 import { defaultStore } from '../core/document/store';
 import type { Store } from '../core/document/store-types';
 import { toStoredText } from '../core/document/stored-text';
+import { installFakeHost, uninstallFakeHost } from '../platform/fake-host';
+
+let saveFailure = '';
 
 /**
- * The native program as a window sees it: the message handler that answers commands
- * and the bridge through which it sends events. It keeps the store file as a text
- * with a revision and logs the commands it is sent.
+ * The native program as a window sees it: the store file as a text with a revision,
+ * whose writes fail with `saveFailure` while it is set.
  */
-function installHost(label: WindowLabel, json = toStoredText(defaultStore())) {
-  const host = {
-    rev: 0,
-    json,
-    commands: [] as string[],
-    /** When set, every set_store fails with this text. */
-    saveFailure: '',
-    emit: (event: string, payload: unknown) => window.__ombravel!.emit!(event, payload),
-    stored: () => JSON.parse(host.json) as Store,
-  };
-  async function answer(message: string): Promise<unknown> {
-    const { command, args } = JSON.parse(message);
-    host.commands.push(command);
-    if (command === 'load_store') return { rev: host.rev, json: host.json };
-    if (command === 'quit_ready') return null;
-    if (command !== 'set_store') throw new Error(`Unknown command ${command}`);
-    if (host.saveFailure) throw new Error(host.saveFailure);
-    if (args.baseRev !== host.rev) throw new Error('stale');
-    host.json = args.json;
-    return ++host.rev;
-  }
-  window.__ombravel = { label };
-  window.webkit = { messageHandlers: { ombravel: { postMessage: answer } } };
-  return host;
+function installHost(label: WindowLabel, json: string = toStoredText(defaultStore())) {
+  saveFailure = '';
+  return installFakeHost(
+    {
+      set_store: (args, host) => {
+        if (saveFailure) throw new Error(saveFailure);
+        return host.writeStore(args);
+      },
+      quit_ready: () => null,
+    },
+    { label, store: json },
+  );
 }
 
 /** A window's state on fresh modules, so that no earlier test's listeners remain. */
@@ -51,8 +41,7 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.useRealTimers();
-  delete window.__ombravel;
-  delete window.webkit;
+  uninstallFakeHost();
   delete (document as { visibilityState?: unknown }).visibilityState;
 });
 
@@ -98,8 +87,8 @@ it('reloads when another window saved, but not after its own saves', async () =>
   await ui.init();
   const theirs = defaultStore();
   theirs.profile.name = 'Written by the main window';
-  host.json = toStoredText(theirs);
-  host.rev += 1;
+  host.store.json = toStoredText(theirs);
+  host.store.rev += 1;
 
   host.emit('store-changed', 'panel');
   await settle();
@@ -117,7 +106,7 @@ it.each([
   const host = installHost('main');
   const ui = await openWindow();
   await ui.init();
-  host.saveFailure = failure;
+  saveFailure = failure;
 
   ui.store.profile.name = 'Acme';
   ui.save();
@@ -173,7 +162,7 @@ it('stays on the load error without writing until the file can be read, then sta
   await vi.advanceTimersByTimeAsync(120_000);
   expect(host.commands).not.toContain('set_store');
 
-  host.json = toStoredText(defaultStore());
+  host.store.json = toStoredText(defaultStore());
   await ui.init();
   expect(ui.loadError).toBe('');
   expect(ui.ready).toBe(true);

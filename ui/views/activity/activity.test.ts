@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { at, entry, MINUTE, workStore } from '../../core/fixtures/work-store';
-import type { ActivitySample, ActivitySpan } from '../../core/host-commands';
+import type { ActivitySample, ActivitySpan, HostCommands } from '../../core/host-commands';
 import type { Store } from '../../core/document/store-types';
-import { toStoredText } from '../../core/document/stored-text';
+import { installFakeHost, uninstallFakeHost } from '../../platform/fake-host';
 
 /** Friday 13 March 2026, a minute before the end-of-day check at 18:00. */
 const START = at('2026-03-13T17:59');
@@ -18,37 +18,25 @@ interface Answers {
 
 /** The program around the main window: its document, activity log and notifications, and every command it was sent. */
 function installHost(store: Store, { sample = () => ({ idleMs: 1000, app: 'Figma' }), notifications = true, appendFails = () => false }: Answers = {}) {
-  const host = { json: toStoredText(store), rev: 0, log: [] as ActivitySpan[], calls: [] as [string, Record<string, unknown>][] };
-  const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
-    load_store: () => ({ rev: host.rev, json: host.json }),
-    set_store: (args) => {
-      host.json = args.json as string;
-      return ++host.rev;
-    },
-    activity_support: () => ({ idle: true, app: false }),
-    activity_sample: sample,
-    activity_append: (args) => {
-      if (appendFails()) throw new Error('No space left on device');
-      host.log.push(...(args.spans as ActivitySpan[]));
-      return null;
-    },
-    activity_read: (args) => host.log.filter((span) => span.end > (args.from as number) && span.start < (args.to as number)),
-    activity_clear: () => ((host.log = []), null),
-    notification_allowed: () => notifications,
-  };
-  window.__ombravel = { label: 'main' };
-  window.webkit = {
-    messageHandlers: {
-      ombravel: {
-        postMessage: async (message: string) => {
-          const { command, args } = JSON.parse(message);
-          host.calls.push([command, args]);
-          return (answers[command] ?? (() => null))(args);
-        },
+  let log: ActivitySpan[] = [];
+  const host = installFakeHost(
+    {
+      activity_support: () => ({ idle: true, app: false }),
+      activity_sample: sample,
+      activity_append: ({ spans }) => {
+        if (appendFails()) throw new Error('No space left on device');
+        log.push(...spans);
+        return null;
       },
+      activity_read: ({ from, to }) => log.filter((span) => span.end > from && span.start < to),
+      activity_clear: () => ((log = []), null),
+      notification_allowed: () => notifications,
+      notification_show: () => null,
+      set_nudge: () => null,
     },
-  };
-  return { get: () => host, commands: (name: string) => host.calls.filter(([command]) => command === name).map(([, args]) => args) };
+    { store },
+  );
+  return { log: () => log, stored: () => host.stored(), commands: <C extends keyof HostCommands>(name: C) => host.argsOf(name) };
 }
 
 /** The main window's state and activity on fresh modules, the monitor started. */
@@ -68,8 +56,7 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.useRealTimers();
-  delete window.__ombravel;
-  delete window.webkit;
+  uninstallFakeHost();
 });
 
 /** Untracked work from 16:00 to 16:45 in the log, the day otherwise tracked from 09:00 to 12:30. */
@@ -89,7 +76,7 @@ it('holds what the desktop shares and samples at once and then every 30 seconds'
   expect(host.commands('activity_sample')).toHaveLength(4);
   expect(activity.revision).toBe(4);
   // Pieces of the open span reach the log once a minute or more.
-  expect(host.get().log).toEqual([{ start: START - 1000, end: START + 60_000 - 1000, app: 'Figma' }]);
+  expect(host.log()).toEqual([{ start: START - 1000, end: START + 60_000 - 1000, app: 'Figma' }]);
 });
 
 it('a failed sample skips its cycle', async () => {
@@ -113,7 +100,7 @@ it.each([
   ['without a notification server shows nothing, yet counts the day as done', false, 0],
 ])('on a Friday after 18:00 with 45 minutes untracked, %s', async (_, notifications, shown) => {
   const host = installHost(friday(), { notifications });
-  host.get().log.push(...untrackedAfternoon);
+  host.log().push(...untrackedAfternoon);
   await startMain();
   expect(host.commands('notification_show')).toEqual([]);
   await vi.advanceTimersByTimeAsync(60_000);
@@ -121,7 +108,7 @@ it.each([
   expect(host.commands('notification_show')).toEqual(
     Array(shown).fill({ title: 'Wrap up your day', body: 'Today: 3h 30m tracked · 45m untracked. Open Ombravel to add it.' }),
   );
-  expect((JSON.parse(host.get().json) as Store).settings.endOfDayLastSent).toBe(START + 60_000);
+  expect(host.stored().settings.endOfDayLastSent).toBe(START + 60_000);
 });
 
 it('an idle period under a running timer becomes away time, saved at once', async () => {
@@ -138,7 +125,7 @@ it('an idle period under a running timer becomes away time, saved at once', asyn
   await vi.advanceTimersByTimeAsync(30_000);
   const away = [{ start: START, end: START + 25 * MINUTE }];
   expect(ui.store.timer?.away).toEqual(away);
-  expect((JSON.parse(host.get().json) as Store).timer?.away).toEqual(away);
+  expect(host.stored().timer?.away).toEqual(away);
 });
 
 it('deleting the history drops what was not written yet, also after failed writes', async () => {
@@ -156,7 +143,7 @@ it('deleting the history drops what was not written yet, also after failed write
   await vi.advanceTimersByTimeAsync(60_000);
   activity.tracker?.flush();
   await vi.advanceTimersByTimeAsync(0);
-  expect(host.get().log).toEqual([{ start: START + 179_000, end: START + 209_000, app: 'Figma' }]);
+  expect(host.log()).toEqual([{ start: START + 179_000, end: START + 209_000, app: 'Figma' }]);
 });
 
 it('writes what the open span holds when the window goes away', async () => {
@@ -166,5 +153,5 @@ it('writes what the open span holds when the window goes away', async () => {
   window.dispatchEvent(new Event('pagehide'));
   await vi.advanceTimersByTimeAsync(0);
   // Windows of the tests before this one still listen on the same page.
-  expect(host.get().log).toContainEqual({ start: START - 1000, end: START + 29_000, app: 'Figma' });
+  expect(host.log()).toContainEqual({ start: START - 1000, end: START + 29_000, app: 'Figma' });
 });

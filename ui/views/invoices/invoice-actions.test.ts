@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { at, entry, workStore } from '../../core/fixtures/work-store';
-import { fromByteArray } from '../../core/host-commands';
+import { fromByteArray, type HostCommands } from '../../core/host-commands';
 import { createInvoice } from '../../core/invoices/lifecycle';
 import type { Store } from '../../core/document/store-types';
+import { installFakeHost, uninstallFakeHost } from '../../platform/fake-host';
 import * as testWindow from '../test-window';
 import { stored } from '../test-window';
 
@@ -21,36 +22,26 @@ const FOLDER = '/home/me/.local/share/com.tolvanderik.ombravel/Invoices';
 function installHost() {
   const host = {
     files: new Map<string, string>(),
-    calls: [] as [string, Record<string, unknown>][],
-    failures: {} as Record<string, string>,
+    failures: {} as Partial<Record<keyof HostCommands, string>>,
     savePath: '/home/me/Documents/out.pdf' as string | null,
   };
-  window.__ombravel = { label: 'main' };
-  window.webkit = {
-    messageHandlers: {
-      ombravel: {
-        postMessage: async (message: string) => {
-          const { command, args } = JSON.parse(message);
-          host.calls.push([command, args]);
-          if (host.failures[command]) throw new Error(host.failures[command]);
-          switch (command) {
-            case 'file_invoice': {
-              const path = `${FOLDER}/${args.name}.pdf`;
-              if (args.overwrite || !host.files.has(path)) host.files.set(path, args.bytes);
-              return path;
-            }
-            case 'read_file':
-              return host.files.get(args.path);
-            case 'dialog_save':
-              return host.savePath;
-            default:
-              return null;
-          }
-        },
-      },
-    },
+  const failIfTold = (command: keyof HostCommands) => {
+    if (host.failures[command]) throw new Error(host.failures[command]);
   };
-  return host;
+  const fake = installFakeHost({
+    file_invoice: (args) => {
+      failIfTold('file_invoice');
+      const path = `${FOLDER}/${args.name}.pdf`;
+      if (args.overwrite || !host.files.has(path)) host.files.set(path, args.bytes);
+      return path;
+    },
+    read_file: (args) => host.files.get(args.path)!,
+    dialog_save: () => host.savePath,
+    write_file: () => null,
+    open_address: () => (failIfTold('open_address'), null),
+    reveal_file: () => null,
+  });
+  return Object.assign(host, { calls: fake.calls });
 }
 
 async function openWindow(changes: (store: Store) => void = () => {}) {
@@ -67,7 +58,7 @@ async function openWindow(changes: (store: Store) => void = () => {}) {
 }
 
 const text = (bytes: unknown) => new TextDecoder().decode(fromByteArray(bytes as string));
-const callsOf = (host: ReturnType<typeof installHost>, command: string) => host.calls.filter(([name]) => name === command).map(([, args]) => args);
+const callsOf = (host: ReturnType<typeof installHost>, command: string) => host.calls.filter((call) => call.command === command).map((call) => call.args as Record<string, unknown>);
 
 beforeEach(() => {
   vi.useFakeTimers({ now: at('2026-03-10T11:00') });
@@ -76,8 +67,7 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
   localStorage.clear();
-  delete window.webkit;
-  delete window.__ombravel;
+  uninstallFakeHost();
 });
 
 it('issuing files the PDF under the number, overwriting, and saves the sent invoice', async () => {
@@ -100,16 +90,16 @@ it('a failed filing leaves the invoice a draft and says why', async () => {
 it('exports a sent invoice as the copy filed at issue, under the number and the client name', async () => {
   const { host, actions, invoice } = await openWindow();
   await actions.changeStatus(invoice(), 'sent');
-  host.calls = [];
+  host.calls.length = 0;
   await actions.exportPdf(invoice());
-  expect(host.calls.map(([command]) => command)).toEqual(['file_invoice', 'read_file', 'dialog_save', 'write_file']);
+  expect(host.calls.map((call) => call.command)).toEqual(['file_invoice', 'read_file', 'dialog_save', 'write_file']);
   expect(callsOf(host, 'file_invoice')[0].overwrite).toBe(false);
   expect(callsOf(host, 'dialog_save')[0]).toEqual({ title: 'Export PDF', filters: [{ name: 'PDF', extensions: ['pdf'] }], proposedName: 'INV-2026-001 Acme.pdf' });
   // A fresh render would say "sent": the bytes are those filed at issue.
   expect(callsOf(host, 'write_file').map((args) => [args.path, text(args.bytes)])).toEqual([['/home/me/Documents/out.pdf', 'INV-2026-001 draft']]);
 
   host.savePath = null;
-  host.calls = [];
+  host.calls.length = 0;
   await actions.exportPdf(invoice());
   expect(callsOf(host, 'write_file')).toEqual([]);
 });

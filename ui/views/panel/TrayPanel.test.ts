@@ -3,27 +3,22 @@ import { fireEvent, screen, waitFor } from '@testing-library/svelte';
 import { afterEach, expect, it, vi } from 'vitest';
 import { defaultStore } from '../../core/document/store';
 import { toStoredText } from '../../core/document/stored-text';
+import { installFakeHost, uninstallFakeHost } from '../../platform/fake-host';
 
 /** The native program as the panel sees it: the document, the nudge, and a log of the commands it was sent. */
 function installHost(nudge: string | null = null) {
   const store = defaultStore();
   store.clients = [{ id: 'acme', name: 'Acme Co', email: '', address: '', currencyCode: 'EUR', hourlyRateCents: 0, createdAt: 0 }];
   store.projects = ['Website', 'Logo'].map((name) => ({ id: name, clientId: 'acme', name, colorHex: '#4F7CFF', isArchived: false }));
-  const host = { rev: 0, json: toStoredText(store), commands: [] as string[] };
-  async function answer(message: string): Promise<unknown> {
-    const { command, args } = JSON.parse(message);
-    host.commands.push(command);
-    if (command === 'load_store') return { rev: host.rev, json: host.json };
-    if (command === 'get_nudge') return nudge;
-    if (command === 'set_store') {
-      host.json = args.json;
-      return ++host.rev;
-    }
-    return null;
-  }
-  window.__ombravel = { label: 'panel' };
-  window.webkit = { messageHandlers: { ombravel: { postMessage: answer } } };
-  return host;
+  return installFakeHost(
+    {
+      get_nudge: () => nudge,
+      show_main: () => null,
+      window_hide: () => null,
+      quit: () => null,
+    },
+    { label: 'panel', store },
+  );
 }
 
 let unmount = () => {};
@@ -44,8 +39,7 @@ const titles = () => screen.getAllByRole('button', { name: /^Start / }).map((but
 
 afterEach(() => {
   unmount();
-  delete window.__ombravel;
-  delete window.webkit;
+  uninstallFakeHost();
 });
 
 it('puts the suggested project first, with its chip only while no timer runs', async () => {
@@ -74,17 +68,17 @@ it('Quit writes what is still waiting to be saved, then asks the host to quit', 
   ui.save();
   await fireEvent.click(screen.getByRole('button', { name: 'Quit' }));
   await waitFor(() => expect(host.commands.slice(-2)).toEqual(['set_store', 'quit']));
-  expect(JSON.parse(host.json).profile.name).toBe('Typed a moment ago');
+  expect(JSON.parse(host.store.json).profile.name).toBe('Typed a moment ago');
 });
 
 it("takes in the main window's heartbeat without parsing the document or going through its entries again", async () => {
   const host = installHost();
-  const store = JSON.parse(host.json);
+  const store = JSON.parse(host.store.json);
   const start = Date.now() - 3_600_000;
   store.entries = Array.from({ length: 500 }, (_, index) => ({ id: `E${index}`, projectId: 'Website', start: start - (index + 1) * 7_200_000, end: start - index * 7_200_000 - 3_600_000, notes: '' }));
   store.entries.push({ id: 'run', projectId: 'Logo', start, notes: '' });
   store.timer = { heartbeat: Date.now(), away: [] };
-  host.json = toStoredText(store);
+  host.store.json = toStoredText(store);
   const ui = await openPanel();
   let reads = 0;
   const entries = new Proxy(ui.store.entries, {
@@ -100,11 +94,11 @@ it("takes in the main window's heartbeat without parsing the document or going t
   reads = 0;
 
   store.timer.heartbeat += 60_000;
-  host.json = toStoredText(store);
-  host.rev += 1;
+  host.store.json = toStoredText(store);
+  host.store.rev += 1;
   const parse = vi.spyOn(JSON, 'parse');
-  window.__ombravel!.emit!('store-changed', 'main');
-  await waitFor(() => expect(ui.sync.rev).toBe(host.rev));
+  host.emit('store-changed', 'main');
+  await waitFor(() => expect(ui.sync.rev).toBe(host.store.rev));
   expect(ui.store.timer?.heartbeat).toBe(store.timer.heartbeat);
   expect(parse.mock.calls.every(([text]) => text.length < 1000)).toBe(true);
   expect(reads).toBe(0);

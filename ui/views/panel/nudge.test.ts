@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { afterEach, expect, it } from 'vitest';
 import { parseNudge, type Nudge } from '../../core/activity/reminders';
+import { installFakeHost, uninstallFakeHost } from '../../platform/fake-host';
 import { followNudge } from './nudge';
 
 afterEach(() => {
-  delete window.__ombravel;
-  delete window.webkit;
+  uninstallFakeHost();
 });
 
 it.each([
@@ -29,9 +29,8 @@ const settle = () => new Promise((resolve) => setTimeout(resolve));
 function installHost() {
   let answer!: (text: string | null) => void;
   const asked = new Promise<string | null>((resolve) => (answer = resolve));
-  window.__ombravel = { label: 'panel' };
-  window.webkit = { messageHandlers: { ombravel: { postMessage: () => asked } } };
-  return { answer, emit: (text: string | null) => window.__ombravel!.emit!('nudge-changed', text) };
+  const host = installFakeHost({ get_nudge: () => asked }, { label: 'panel' });
+  return { answer, emit: (text: string | null) => host.emit('nudge-changed', text) };
 }
 
 it('follows the current nudge and then every change', async () => {

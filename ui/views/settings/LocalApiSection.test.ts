@@ -2,6 +2,7 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import type { ApiInfo } from '../../core/host-commands';
+import { installFakeHost, uninstallFakeHost } from '../../platform/fake-host';
 import LocalApiSection from './LocalApiSection.svelte';
 
 const TOKEN = 'ab'.repeat(32);
@@ -10,28 +11,22 @@ const TOKEN = 'ab'.repeat(32);
 function installHost(start: Partial<ApiInfo> = {}) {
   const host = {
     info: { enabled: false, port: 47821, token: '', listening: false, error: null, ...start } as ApiInfo,
-    calls: [] as [string, unknown][],
     failure: '',
   };
-  window.__ombravel = { label: 'main' };
-  window.webkit = {
-    messageHandlers: {
-      ombravel: {
-        postMessage: async (message: string) => {
-          const { command, args } = JSON.parse(message);
-          host.calls.push([command, args]);
-          if (host.failure && command !== 'api_info') throw new Error(host.failure);
-          if (command === 'api_configure') {
-            const token = host.info.token || (args.enabled ? TOKEN : '');
-            host.info = { ...host.info, enabled: args.enabled, port: args.port, token, listening: args.enabled };
-          }
-          if (command === 'api_new_token') host.info = { ...host.info, token: 'cd'.repeat(32) };
-          return host.info;
-        },
-      },
-    },
+  const failIfTold = () => {
+    if (host.failure) throw new Error(host.failure);
   };
-  return host;
+  const fake = installFakeHost({
+    api_info: () => host.info,
+    api_configure: (args) => {
+      failIfTold();
+      const token = host.info.token || (args.enabled ? TOKEN : '');
+      return (host.info = { ...host.info, enabled: args.enabled, port: args.port, token, listening: args.enabled });
+    },
+    api_new_token: () => (failIfTold(), (host.info = { ...host.info, token: 'cd'.repeat(32) })),
+    open_address: () => (failIfTold(), null),
+  });
+  return Object.assign(host, { calls: () => fake.calls.map(({ command, args }) => [command, args]) });
 }
 
 async function show() {
@@ -64,8 +59,7 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.useRealTimers();
-  delete window.__ombravel;
-  delete window.webkit;
+  uninstallFakeHost();
 });
 
 it('outside the program offers nothing to switch on', async () => {
@@ -77,7 +71,7 @@ it('outside the program offers nothing to switch on', async () => {
 it('shows the configured port, and switching on with it shows the address, the token and the help', async () => {
   const host = installHost({ port: 50123 });
   await show();
-  expect(host.calls).toEqual([['api_info', {}]]);
+  expect(host.calls()).toEqual([['api_info', {}]]);
   expect(text()).toBe(
     'Local API Allow other apps Lets other apps on this computer start and stop your timer and see what is running. Nothing leaves this computer.',
   );
@@ -85,7 +79,7 @@ it('shows the configured port, and switching on with it shows the address, the t
 
   await fireEvent.click(allowSwitch());
   await settle();
-  expect(host.calls.at(-1)).toEqual(['api_configure', { enabled: true, port: 50123 }]);
+  expect(host.calls().at(-1)).toEqual(['api_configure', { enabled: true, port: 50123 }]);
   expect(allowSwitch().checked).toBe(true);
   expect(portField().value).toBe('50123');
   expect(text()).toBe(
@@ -123,7 +117,7 @@ it.each([
   await fireEvent.click(allowSwitch());
   await settle();
   expect(allowSwitch().checked).toBe(true);
-  expect(host.calls).toEqual([['api_info', {}]]);
+  expect(host.calls()).toEqual([['api_info', {}]]);
 });
 
 it('"Use This Port" appears while the typed port differs, moves the listener there and clears an earlier error', async () => {
@@ -135,7 +129,7 @@ it('"Use This Port" appears while the typed port differs, moves the listener the
   expect(buttonNames()).not.toContain('Use This Port');
   await typePort('48000');
   await click('Use This Port');
-  expect(host.calls.at(-1)).toEqual(['api_configure', { enabled: true, port: 48000 }]);
+  expect(host.calls().at(-1)).toEqual(['api_configure', { enabled: true, port: 48000 }]);
   expect(errorLine().textContent).toBe('');
   expect(text()).toContain('Address http://127.0.0.1:48000 Copy Listening');
   expect(buttonNames()).not.toContain('Use This Port');
@@ -185,12 +179,12 @@ it.each([
   expect(buttonNames().slice(-2)).toEqual(['Regenerate', 'Cancel']);
   expect(text()).toMatch(/Every app using the current token stops working until you give it the new one\.$/);
   await click('Cancel');
-  expect(host.calls.map(([command]) => command)).toEqual(['api_info']);
+  expect(host.calls().map(([command]) => command)).toEqual(['api_info']);
 
   host.failure = failure;
   await click('Regenerate…');
   await click('Regenerate');
-  expect(host.calls.at(-1)).toEqual(['api_new_token', {}]);
+  expect(host.calls().at(-1)).toEqual(['api_new_token', {}]);
   expect(buttonNames().at(-1)).toBe('Regenerate…');
   expect(errorLine().textContent).toBe(error);
   await click('Reveal');
@@ -203,5 +197,5 @@ it('inside the program opens the guide in the system browser', async () => {
   const link = screen.getByRole('link', { name: 'How to use it' });
   await fireEvent.click(link);
   await settle();
-  expect(host.calls.at(-1)).toEqual(['open_address', { address: link.getAttribute('href') }]);
+  expect(host.calls().at(-1)).toEqual(['open_address', { address: link.getAttribute('href') }]);
 });

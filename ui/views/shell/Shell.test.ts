@@ -2,34 +2,27 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { workStore } from '../../core/fixtures/work-store';
+import { installFakeHost, uninstallFakeHost } from '../../platform/fake-host';
 import { showDocument } from '../test-window';
 import Shell from './Shell.svelte';
 
 const notice = 'This desktop shows no tray icons';
 
-/** What the program answers besides `tray_shown`: a quiet desktop with an empty activity log. */
-const quietAnswers: Record<string, unknown> = {
-  activity_sample: { idleMs: 0, app: null },
-  activity_support: { idle: true, app: true },
-  activity_read: [],
-};
-
-/** The program around the window, answering whether a tray shows the icon. */
+/** The program around the window, answering whether a tray shows the icon, on a quiet desktop with an empty activity log. */
 function installHost(trayShown: boolean) {
-  const asked: string[] = [];
-  window.__ombravel = { label: 'main' };
-  window.webkit = {
-    messageHandlers: {
-      ombravel: {
-        postMessage: async (message: string) => {
-          const { command } = JSON.parse(message);
-          asked.push(command);
-          return command === 'tray_shown' ? trayShown : (quietAnswers[command] ?? null);
-        },
-      },
-    },
-  };
-  return asked;
+  return installFakeHost({
+    tray_shown: () => trayShown,
+    activity_sample: () => ({ idleMs: 0, app: null }),
+    activity_support: () => ({ idle: true, app: true }),
+    activity_read: () => [],
+    activity_append: () => null,
+    set_nudge: () => null,
+    shortcut_disable: () => null,
+    shortcut_enable: () => null,
+    update_source: () => 'feed',
+    update_check: () => null,
+    drawn: () => null,
+  });
 }
 
 async function openShell() {
@@ -48,12 +41,11 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.useRealTimers();
-  delete window.__ombravel;
-  delete window.webkit;
+  uninstallFakeHost();
 });
 
 it('inside the program, says once and calmly that the desktop shows no tray icons, until dismissed', async () => {
-  const asked = installHost(false);
+  const host = installHost(false);
   await openShell();
   await vi.advanceTimersByTimeAsync(2900);
   expect(screen.queryByText(notice)).toBeNull();
@@ -65,7 +57,7 @@ it('inside the program, says once and calmly that the desktop shows no tray icon
   await fireEvent.click(screen.getByRole('button', { name: 'Got It' }));
   await vi.advanceTimersByTimeAsync(60_000);
   expect(screen.queryByText(notice)).toBeNull();
-  expect(asked.filter((command) => command === 'tray_shown')).toHaveLength(1);
+  expect(host.commands.filter((command) => command === 'tray_shown')).toHaveLength(1);
 });
 
 it.each([
