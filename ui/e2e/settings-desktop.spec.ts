@@ -1,5 +1,6 @@
 import { expect, test, type Page } from '@playwright/test';
-import { expectAccessible } from './support';
+import type { KeyboardShortcutOffer } from '../core/host-commands';
+import { expectAccessible, openInFakeHost } from './support';
 
 // The settings rows that ask the program for its services: starting at login, the timer
 // shortcut, updates, the logo, notifications, the data folder and the feedback page. No
@@ -27,96 +28,78 @@ const dialog = (page: Page) => page.getByRole('dialog', { name: 'Settings' });
 /** The commands the stand-in got, by name, with their arguments. */
 function calls(page: Page, command?: string): Promise<unknown[][]> {
   return page.evaluate((command) => {
-    const all = (window as unknown as { __calls: unknown[][] }).__calls;
+    const all = window.__fakeHost!.calls.map((call) => [call.command, call.args]);
     return command ? all.filter(([name]) => name === command) : all;
   }, command);
 }
 
 async function openInProgram(page: Page, options: FakeOptions = {}): Promise<void> {
   await page.addInitScript((options: FakeOptions) => {
-    // The document outlives a reload, as the program's file does; its user has seen the welcome tour.
-    let rev = 0;
-    let json = sessionStorage.getItem('fake-store') ?? '{"settings": {"didOnboard": true}}';
     let autostart = options.autostart ?? false;
     let logo: string | null = null;
     let keyboardAdded = false;
-    const keyboardOffer = () => ({
+    const keyboardOffer = (): KeyboardShortcutOffer => ({
       desktop: options.keyboard ?? 'none',
       added: keyboardAdded,
       line: options.keyboard === 'sway' ? 'bindsym Ctrl+Alt+Shift+t exec /usr/bin/ombravel timer toggle' : null,
     });
-    const recorded: unknown[][] = [];
-    (window as unknown as { __calls: unknown[][] }).__calls = recorded;
-    const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
-      load_store: () => ({ rev, json }),
-      set_store: (args) => {
-        json = args.json as string;
-        sessionStorage.setItem('fake-store', json);
-        return ++rev;
-      },
-      tray_shown: () => true,
-      drawn: () => null,
-      show_main: () => null,
-      api_info: () => ({ enabled: false, port: 47821, token: '', listening: false, error: null }),
-      activity_support: () => options.activitySupport ?? { idle: true, app: false },
-      activity_sample: () => ({ idleMs: 0, app: null }),
-      activity_append: () => null,
-      activity_read: () => [],
-      set_nudge: () => null,
-      get_nudge: () => null,
-      autostart_enabled: () => autostart,
-      autostart_set: (args) => {
-        autostart = args.enabled as boolean;
-        return null;
-      },
-      shortcut_disable: () => null,
-      shortcut_enable: () => {
-        if (options.shortcutTaken) throw new Error('Ctrl+Alt+Shift+T is already used by another app.');
-        return null;
-      },
-      keyboard_shortcut_offer: keyboardOffer,
-      keyboard_shortcut_set: (args) => {
-        keyboardAdded = args.added as boolean;
-        return keyboardOffer();
-      },
-      update_source: () => options.updateSource ?? 'feed',
-      update_check: () => options.update ?? null,
-      // Installing takes as long as the test wants: it never ends here.
-      update_install: () => new Promise(() => undefined),
-      relaunch: () => null,
-      notification_allowed: () => options.notifications ?? true,
-      data_dir: () => '/home/ada/.local/share/com.tolvanderik.ombravel',
-      reveal_file: () => null,
-      open_address: () => null,
-      dialog_open: () => '/home/ada/logo.png',
-      read_file: () => (window as unknown as { __file: string }).__file,
-      save_logo: (args) => {
-        logo = args.bytes as string;
-        return null;
-      },
-      read_logo: () => logo,
-      remove_logo: () => {
-        logo = null;
-        return null;
-      },
-    };
-    window.__ombravel = { label: 'main' };
-    window.webkit = {
-      messageHandlers: {
-        ombravel: {
-          postMessage: async (message: string) => {
-            const { command, args } = JSON.parse(message);
-            recorded.push([command, args]);
-            const answer = answers[command];
-            if (!answer) throw new Error('not found');
-            return answer(args);
-          },
+    window.__fakeHostSetUp = {
+      answers: {
+        set_store: (args, host) => {
+          sessionStorage.setItem('fake-store', args.json);
+          return host.writeStore(args);
+        },
+        tray_shown: () => true,
+        drawn: () => null,
+        show_main: () => null,
+        api_info: () => ({ enabled: false, port: 47821, token: '', listening: false, error: null }),
+        activity_support: () => options.activitySupport ?? { idle: true, app: false },
+        activity_sample: () => ({ idleMs: 0, app: null }),
+        activity_append: () => null,
+        activity_read: () => [],
+        set_nudge: () => null,
+        get_nudge: () => null,
+        autostart_enabled: () => autostart,
+        autostart_set: (args) => {
+          autostart = args.enabled;
+          return null;
+        },
+        shortcut_disable: () => null,
+        shortcut_enable: () => {
+          if (options.shortcutTaken) throw new Error('Ctrl+Alt+Shift+T is already used by another app.');
+          return null;
+        },
+        keyboard_shortcut_offer: keyboardOffer,
+        keyboard_shortcut_set: (args) => {
+          keyboardAdded = args.added;
+          return keyboardOffer();
+        },
+        update_source: () => options.updateSource ?? 'feed',
+        update_check: () => options.update ?? null,
+        // Installing takes as long as the test wants: it never ends here.
+        update_install: () => new Promise(() => undefined),
+        relaunch: () => null,
+        notification_allowed: () => options.notifications ?? true,
+        data_dir: () => '/home/ada/.local/share/com.tolvanderik.ombravel',
+        reveal_file: () => null,
+        open_address: () => null,
+        dialog_open: () => '/home/ada/logo.png',
+        read_file: () => (window as unknown as { __file: string }).__file,
+        save_logo: (args) => {
+          logo = args.bytes;
+          return null;
+        },
+        read_logo: () => logo,
+        remove_logo: () => {
+          logo = null;
+          return null;
         },
       },
+      // The document outlives a reload, as the program's file does; its user has seen the welcome tour.
+      options: { store: sessionStorage.getItem('fake-store') ?? '{"settings": {"didOnboard": true}}' },
     };
   }, options);
-  await page.goto('/');
-  await expect(page.getByRole('navigation', { name: 'Sections' })).toBeVisible();
+  await openInFakeHost(page);
 }
 
 async function openGeneral(page: Page): Promise<void> {
@@ -292,8 +275,8 @@ function pickJpeg(page: Page, width: number, height: number): Promise<void> {
 /** The size and kind of the logo the host was given, and whether it is the picked file as it was. */
 function savedLogo(page: Page) {
   return page.evaluate(async () => {
-    const record = window as unknown as { __calls: [string, { bytes: string }][]; __file: string };
-    const [[, { bytes }]] = record.__calls.filter(([name]) => name === 'save_logo');
+    const record = window as unknown as { __file: string };
+    const [{ bytes }] = window.__fakeHost!.argsOf('save_logo');
     const raw = Uint8Array.from(atob(bytes), (character) => character.charCodeAt(0));
     const image = await createImageBitmap(new Blob([raw]));
     return { width: image.width, height: image.height, png: raw[0] === 0x89 && raw[1] === 0x50, unchanged: bytes === record.__file };

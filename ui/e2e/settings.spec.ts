@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { expectAccessible, openMain } from './support';
+import { expectAccessible, openInFakeHost, openMain } from './support';
 
 // The settings dialog of the main window, in a plain browser and in a page that a small
 // stand-in for the program answers, so that the local API's rows can be shown.
@@ -10,46 +10,27 @@ const dialog = (page: Page) => page.getByRole('dialog', { name: 'Settings' });
 const current = (page: Page) => page.getByRole('navigation', { name: 'Sections' }).locator('[aria-current="page"]');
 
 /**
- * Before the page starts: the program's bridge, keeping the document in memory and the
+ * The program around the page: the fake host, keeping the document in memory and the
  * local API's configuration as the host would (a new token when first switched on).
  */
 async function openInProgram(page: Page): Promise<void> {
   await page.addInitScript(() => {
-    let rev = 0;
-    // A library whose user has seen the welcome tour.
-    let json = '{"settings": {"didOnboard": true}}';
     let info = { enabled: false, port: 47821, token: '', listening: false, error: null as string | null };
-    const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
-      load_store: () => ({ rev, json }),
-      set_store: (args) => {
-        json = args.json as string;
-        return ++rev;
-      },
-      tray_shown: () => true,
-      api_info: () => info,
-      api_configure: (args) => {
-        const enabled = args.enabled as boolean;
-        const token = info.token || (enabled ? 'f0'.repeat(32) : '');
-        return (info = { enabled, port: args.port as number, token, listening: enabled, error: null });
-      },
-      api_new_token: () => (info = { ...info, token: '0f'.repeat(32) }),
-    };
-    window.__ombravel = { label: 'main' };
-    window.webkit = {
-      messageHandlers: {
-        ombravel: {
-          postMessage: async (message: string) => {
-            const { command, args } = JSON.parse(message);
-            const answer = answers[command];
-            if (!answer) throw new Error('not found');
-            return answer(args);
-          },
+    window.__fakeHostSetUp = {
+      answers: {
+        tray_shown: () => true,
+        api_info: () => info,
+        api_configure: ({ enabled, port }) => {
+          const token = info.token || (enabled ? 'f0'.repeat(32) : '');
+          return (info = { enabled, port, token, listening: enabled, error: null });
         },
+        api_new_token: () => (info = { ...info, token: '0f'.repeat(32) }),
       },
+      // A library whose user has seen the welcome tour.
+      options: { store: '{"settings": {"didOnboard": true}}' },
     };
   });
-  await page.goto('/');
-  await expect(page.getByRole('navigation', { name: 'Sections' })).toBeVisible();
+  await openInFakeHost(page);
 }
 
 test('the sidebar and Ctrl+, open the settings on the Business tab; arrows and clicks go through the tabs in order; Done and Escape close them', async ({ page }) => {

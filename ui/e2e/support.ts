@@ -5,6 +5,7 @@ import AxeBuilder from '@axe-core/playwright';
 import { expect, type Page } from '@playwright/test';
 import { defaultStore } from '../core/document/store';
 import type { Store } from '../core/document/store-types';
+import type { FakeAnswers, FakeHost, FakeHostOptions } from '../platform/fake-host';
 
 type UiStateModule = typeof import('../views/ui-state.svelte');
 
@@ -22,6 +23,41 @@ export async function openMain(page: Page, store: Store = defaultStore()): Promi
   await page.goto('/');
   await page.evaluate(([key, text]) => localStorage.setItem(key, text), [storeKey, JSON.stringify(onboarded(store))] as const);
   await page.reload();
+  await expect(page.getByRole('navigation', { name: 'Sections' })).toBeVisible();
+}
+
+/** What a page's set-up gives the fake host: its answers, and its window and store. */
+export interface FakeHostSetUp {
+  answers: FakeAnswers;
+  options?: FakeHostOptions;
+}
+
+declare global {
+  interface Window {
+    __fakeHostSetUp?: FakeHostSetUp;
+    __fakeHost?: FakeHost;
+  }
+}
+
+/** Installs the fake host with the page's set-up; a module before the interface's own runs first. */
+const fakeHostModule = `<script type="module">
+  import { installFakeHost } from '/platform/fake-host.ts';
+  const { answers, options } = window.__fakeHostSetUp;
+  window.__fakeHost = installFakeHost(answers, options);
+</script>`;
+
+/**
+ * Opens the main window inside the fake host of the unit tests (platform/fake-host.ts),
+ * with the answers that the page's init script sets as `window.__fakeHostSetUp` each time
+ * it loads; the commands sent are then in `window.__fakeHost.calls`.
+ */
+export async function openInFakeHost(page: Page): Promise<void> {
+  await page.route('/', async (route) => {
+    const response = await route.fetch();
+    const main = '<script type="module" src="/main.ts"></script>';
+    await route.fulfill({ response, body: (await response.text()).replace(main, fakeHostModule + main) });
+  });
+  await page.goto('/');
   await expect(page.getByRole('navigation', { name: 'Sections' })).toBeVisible();
 }
 
