@@ -1,6 +1,6 @@
-// For tests in jsdom: the native program around the page, answering the commands of
-// core/host-commands.ts through the same channel as the real host (see host.ts). Each
-// test gives the answers it needs; a command without one fails loudly.
+// For tests (in jsdom, and in the browser tests' page): the native program around the page,
+// answering the commands of core/host-commands.ts through the same channel as the real host
+// (see host.ts). Each test gives the answers it needs; a command without one fails loudly.
 
 import { staleFailure } from '../core/document/backend';
 import type { Store } from '../core/document/store-types';
@@ -43,7 +43,8 @@ export interface FakeHost {
   emit<E extends keyof HostEvents>(event: E, payload: HostEvents[E]): boolean;
 }
 
-let installed: { host: FakeHost; unanswered: string[] } | undefined;
+/** The commands sent since the last uninstall that had no answer. */
+let unanswered: string[] = [];
 
 /** How a failed command reaches the page: the one place that shapes it. */
 function failure(message: string): Error {
@@ -67,7 +68,6 @@ function storeAnswers(): FakeAnswers {
 /** Puts the fake host around the page, replacing any earlier one; `uninstallFakeHost` takes it away. */
 export function installFakeHost(answers: FakeAnswers = {}, { label = 'main', store }: FakeHostOptions = {}): FakeHost {
   const all: FakeAnswers = { ...(store === undefined ? {} : storeAnswers()), ...answers };
-  const unanswered: string[] = [];
   const bridge: { label: WindowLabel; emit?: (event: string, payload: unknown) => boolean } = { label };
   const host: FakeHost = {
     get label() {
@@ -84,7 +84,7 @@ export function installFakeHost(answers: FakeAnswers = {}, { label = 'main', sto
     store: { rev: 1, json: typeof store === 'object' ? toStoredText(store) : (store ?? '') },
     stored: () => JSON.parse(host.store.json) as Store,
     writeStore({ json, baseRev }) {
-      if (baseRev !== host.store.rev) throw failure(staleFailure);
+      if (baseRev !== host.store.rev) throw new Error(staleFailure);
       host.store = { rev: host.store.rev + 1, json };
       // The host tells the windows before it answers the writer.
       host.emit('store-changed', host.label);
@@ -110,7 +110,6 @@ export function installFakeHost(answers: FakeAnswers = {}, { label = 'main', sto
 
   window.__ombravel = bridge;
   window.webkit = { messageHandlers: { ombravel: { postMessage } } };
-  installed = { host, unanswered };
   return host;
 }
 
@@ -121,7 +120,7 @@ export function installFakeHost(answers: FakeAnswers = {}, { label = 'main', sto
 export function uninstallFakeHost(): void {
   delete window.__ombravel;
   delete window.webkit;
-  const unanswered = installed?.unanswered ?? [];
-  installed = undefined;
-  if (unanswered.length > 0) throw new Error(`The page sent commands the fake host had no answer for: ${[...new Set(unanswered)].join(', ')}`);
+  const missing = [...new Set(unanswered)];
+  unanswered = [];
+  if (missing.length > 0) throw new Error(`The page sent commands the fake host had no answer for: ${missing.join(', ')}`);
 }

@@ -8,7 +8,10 @@ import Shell from './Shell.svelte';
 
 const notice = 'This desktop shows no tray icons';
 
-/** The program around the window, answering whether a tray shows the icon, on a quiet desktop with an empty activity log. */
+/**
+ * The program around the window, answering whether a tray shows the icon, on a quiet
+ * desktop with an empty activity log; the window's other start-up commands get nothing.
+ */
 function installHost(trayShown: boolean) {
   return installFakeHost({
     tray_shown: () => trayShown,
