@@ -68,7 +68,7 @@ it('Quit writes what is still waiting to be saved, then asks the host to quit', 
   ui.save();
   await fireEvent.click(screen.getByRole('button', { name: 'Quit' }));
   await waitFor(() => expect(host.commands.slice(-2)).toEqual(['set_store', 'quit']));
-  expect(JSON.parse(host.store.json).profile.name).toBe('Typed a moment ago');
+  expect(host.stored().profile.name).toBe('Typed a moment ago');
 });
 
 it("takes in the main window's heartbeat without parsing the document or going through its entries again", async () => {
