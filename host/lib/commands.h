@@ -1,6 +1,6 @@
 #pragma once
 // Named commands from the interface: one JSON object of arguments in, one JSON value or
-// one display text out. Arguments are decoded before a command does anything, and a
+// one failure out (its code and display text, see failureText). Arguments are decoded before a command does anything, and a
 // decoding failure names the argument and the command.
 //
 // Threads: commands are added during start-up, before the first dispatch; from then on
@@ -129,6 +129,9 @@ class CommandRouter {
   std::map<std::string, DeferredHandler, std::less<>> handlers_;
   bool trace_ = false;
 };
+
+/** A failure as the page receives it: {"code": "stale", "message": "stale"}. */
+std::string failureText(FailureCode code, std::string_view message);
 
 /** A JSON value as text, with any invalid UTF-8 replaced rather than thrown over. */
 std::string jsonText(const Json& value);

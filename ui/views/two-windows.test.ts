@@ -17,7 +17,7 @@ function installHost(store: Store) {
       return { rev: host.rev, json: host.json };
     }
     if (command !== 'set_store') return null;
-    if (args.baseRev !== host.rev) throw new Error('stale');
+    if (args.baseRev !== host.rev) throw new Error(JSON.stringify({ code: 'stale', message: 'stale' }));
     // Writing takes the host a moment; it tells the windows before it answers.
     await new Promise((resolve) => setTimeout(resolve, 20));
     host.json = args.json;

@@ -27,7 +27,7 @@ function installHost(label: WindowLabel, json = toStoredText(defaultStore())) {
     if (command === 'quit_ready') return null;
     if (command !== 'set_store') throw new Error(`Unknown command ${command}`);
     if (host.saveFailure) throw new Error(host.saveFailure);
-    if (args.baseRev !== host.rev) throw new Error('stale');
+    if (args.baseRev !== host.rev) throw new Error(JSON.stringify({ code: 'stale', message: 'stale' }));
     host.json = args.json;
     return ++host.rev;
   }
