@@ -141,7 +141,19 @@ namespace {
 Result<Json> internalError(std::string_view command, std::string_view what) {
   std::string text = "Internal error in " + std::string(command) + ": " + std::string(what);
   std::fprintf(stderr, "%s\n", text.c_str());
-  return Result<Json>::failure(std::move(text));
+  return Result<Json>::failure(std::move(text), FailureCode::internal);
+}
+
+Result<Json> argumentError(std::string text) { return Result<Json>::failure(std::move(text), FailureCode::argument); }
+
+std::string_view codeName(FailureCode code) {
+  switch (code) {
+    case FailureCode::failed: return "failed";
+    case FailureCode::stale: return "stale";
+    case FailureCode::argument: return "argument";
+    case FailureCode::internal: return "internal";
+  }
+  return "failed";
 }
 
 Result<Json> runJob(std::string_view command, const Job& job) {
@@ -207,7 +219,7 @@ void CommandRouter::dispatch(std::string_view window, std::string_view request, 
                              std::optional<std::string> beside) const {
   auto parsed = parseRequest(request);
   if (!parsed.is_object() || !parsed.contains("command") || !parsed["command"].is_string()) {
-    return reply(Result<Json>::failure("malformed command request"));
+    return reply(argumentError("malformed command request"));
   }
   const auto name = parsed["command"].get<std::string>();
   if (trace_) {
@@ -216,18 +228,18 @@ void CommandRouter::dispatch(std::string_view window, std::string_view request, 
                  name.c_str());
   }
   const auto handler = handlers_.find(name);
-  if (handler == handlers_.end()) return reply(Result<Json>::failure("command " + name + " not found"));
+  if (handler == handlers_.end()) return reply(argumentError("command " + name + " not found"));
 
   const auto args = parsed.find("args");
   Json arguments = args == parsed.end() ? Json::object() : std::move(*args);
   if (!arguments.is_object()) {
-    return reply(Result<Json>::failure("invalid arguments for command " + backticked(name) + ": expected an object"));
+    return reply(argumentError("invalid arguments for command " + backticked(name) + ": expected an object"));
   }
   const auto besideName = parsed.find("beside");
   if (beside || besideName != parsed.end()) {
     const bool fills = beside && besideName != parsed.end() && besideName->is_string() &&
                        !arguments.contains(besideName->get_ref<const std::string&>());
-    if (!fills) return reply(Result<Json>::failure("malformed command request"));
+    if (!fills) return reply(argumentError("malformed command request"));
     arguments[besideName->get<std::string>()] = std::move(*beside);
   }
   run(handler->second, Call{window, Args(arguments, name)}, std::move(reply));
@@ -243,7 +255,7 @@ void CommandRouter::run(const DeferredHandler& handler, const Call& call, Reply 
   try {
     handler(call, answerOnce);
   } catch (const ArgumentError& error) {
-    answerOnce(Result<Json>::failure(error.what()));
+    answerOnce(argumentError(error.what()));
   } catch (const std::exception& error) {
     answerOnce(internalError(call.args.command(), error.what()));
   } catch (...) {
@@ -255,7 +267,14 @@ Result<Json> CommandRouter::dispatch(std::string_view window, std::string_view r
                                      std::optional<std::string> beside) const {
   std::optional<Result<Json>> answer;
   dispatch(window, request, [&answer](Result<Json> result) { answer = std::move(result); }, std::move(beside));
-  return answer ? std::move(*answer) : Result<Json>::failure("the command answers later");
+  return answer ? std::move(*answer) : Result<Json>::failure("the command answers later", FailureCode::internal);
+}
+
+std::string failureText(FailureCode code, std::string_view message) {
+  Json failure = Json::object();
+  failure["code"] = codeName(code);
+  failure["message"] = message;
+  return jsonText(failure);
 }
 
 std::string jsonText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }

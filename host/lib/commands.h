@@ -1,7 +1,7 @@
 #pragma once
 // Named commands from the interface: one JSON object of arguments in, one JSON value or
-// one display text out. Arguments are decoded before a command does anything, and a
-// decoding failure names the argument and the command.
+// one failure out (its code and display text, see failureText). Arguments are decoded
+// before a command does anything, and a decoding failure names the argument and the command.
 //
 // Threads: commands are added during start-up, before the first dispatch; from then on
 // dispatch is safe from any thread and runs the command on the calling thread.
@@ -27,7 +27,7 @@ namespace ombravel {
 
 using Json = nlohmann::ordered_json;
 
-/** Thrown while decoding arguments; dispatch turns it into the failure text. */
+/** Thrown while decoding arguments; dispatch turns it into a failure with code `argument`. */
 class ArgumentError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -107,7 +107,7 @@ class CommandRouter {
 
   /**
    * Runs the request text {"command": name, "args": {...}} from the given window and
-   * answers exactly once. Whatever a command throws becomes its failure text
+   * answers exactly once. Whatever a command throws becomes a failure with code `internal`
    * ("Internal error in <command>: <what>", also printed to standard error).
    *
    * A large text argument may come beside the request instead of inside it, so that neither
@@ -129,6 +129,9 @@ class CommandRouter {
   std::map<std::string, DeferredHandler, std::less<>> handlers_;
   bool trace_ = false;
 };
+
+/** A failure as the page receives it: {"code": "stale", "message": "stale"}. */
+std::string failureText(FailureCode code, std::string_view message);
 
 /** A JSON value as text, with any invalid UTF-8 replaced rather than thrown over. */
 std::string jsonText(const Json& value);

@@ -29,7 +29,7 @@ void registerStoreCommands(CommandRouter& router, AppState& state, Shell& shell,
     const std::string& json = call.args.text("json");
     const auto baseRev = call.args.unsigned64("baseRev");
     const auto rev = setStore(state, json, baseRev);
-    if (!rev.ok()) return Result<Json>::failure(rev.error());
+    if (!rev.ok()) return Result<Json>::failureOf(rev);
     refreshTray(state, tray, nowMs());
     shell.emit("store-changed", std::string(call.window));
     if (const auto notice = takeBackupNotice(state)) shell.emit("backup-failed", *notice, "main");

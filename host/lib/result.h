@@ -1,5 +1,5 @@
 #pragma once
-// A value or the text the user sees when the operation failed.
+// A value, or the text the user sees when the operation failed and what kind of failure it is.
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,14 +11,31 @@
 
 namespace ombravel {
 
+/**
+ * What kind of failure a result is, so that the interface tells failures apart by kind
+ * rather than by sentence. The page sees each as its name: "failed", "stale", ….
+ */
+enum class FailureCode {
+  failed,    // anything else; the sentence says what went wrong
+  stale,     // a write based on an old revision of the store
+  argument,  // the request or one of its arguments is not what the command expects
+  internal,  // a fault in the program
+};
+
 template <class T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}
-  static Result failure(std::string text) {
+  static Result failure(std::string text, FailureCode code = FailureCode::failed) {
     Result result;
     result.error_ = std::move(text);
+    result.code_ = code;
     return result;
+  }
+  /** Another result's failure, its sentence and its code. */
+  template <class U>
+  static Result failureOf(const Result<U>& failed) {
+    return failure(failed.error(), failed.code());
   }
 
   bool ok() const { return value_.has_value(); }
@@ -27,6 +44,7 @@ class [[nodiscard]] Result {
   T& value() & { return checked(), *value_; }
   T&& value() && { return checked(), std::move(*value_); }
   const std::string& error() const { return error_; }
+  FailureCode code() const { return code_; }
 
  private:
   Result() = default;
@@ -44,6 +62,7 @@ class [[nodiscard]] Result {
 
   std::optional<T> value_;
   std::string error_;
+  FailureCode code_ = FailureCode::failed;
 };
 
 /** Success without a value, or the failure text. */

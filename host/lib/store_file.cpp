@@ -129,7 +129,7 @@ Result<std::uint64_t> setStore(AppState& state, const std::string& json, std::ui
   if (reading.nestedTooDeeply) reading.syntaxError = std::string(kNestedTooDeeply);
   // Check, write, count and cache as one step: no other save or load sees half of it.
   return state.store.with([&](StoreState& store) -> Revision {
-    if (baseRev != store.rev) return Revision::failure(std::string(kStale));
+    if (baseRev != store.rev) return Revision::failure(std::string(kStale), FailureCode::stale);
     if (reading.syntaxError) return Revision::failure(std::string(kUnreadableData) + *reading.syntaxError);
     Status written = platform::onFile(storePath(state), platform::writeFileAtomic(storePath(state), asBytes(json)));
     if (!written.ok()) return Revision::failure(written.error());

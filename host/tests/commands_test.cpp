@@ -71,6 +71,7 @@ TEST(CommandDispatch, ALargeTextBesideTheRequestFillsTheArgumentItNames) {
     const auto result = recorder.router.dispatch("main", request, beside);
     ASSERT_FALSE(result.ok()) << request;
     EXPECT_EQ(result.error(), "malformed command request");
+    EXPECT_EQ(result.code(), FailureCode::argument);
   }
   EXPECT_EQ(recorder.ran, std::vector<std::string>{"set_nudge"});
 }
@@ -89,6 +90,7 @@ TEST_P(BadArguments, FailBeforeTheCommandRuns) {
   const auto result = recorder.router.dispatch("main", GetParam().request);
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error().find(GetParam().mentions), std::string::npos) << result.error();
+  EXPECT_EQ(result.code(), FailureCode::argument);
   EXPECT_TRUE(recorder.ran.empty());
 }
 
@@ -118,6 +120,7 @@ TEST(CommandDispatch, UnknownOrMalformedRequestsChangeNothing) {
     const auto result = recorder.router.dispatch("main", request);
     EXPECT_FALSE(result.ok()) << request;
     EXPECT_FALSE(result.error().empty());
+    EXPECT_EQ(result.code(), FailureCode::argument) << request;
   }
   EXPECT_TRUE(recorder.ran.empty());
 }
@@ -157,6 +160,7 @@ TEST(CommandDispatch, WhateverACommandThrowsBecomesItsFailureAndTheRouterKeepsSe
     const auto result = router.dispatch("main", std::string(R"({"command":")") + command + R"("})");
     ASSERT_FALSE(result.ok()) << command;
     EXPECT_EQ(result.error(), failure);
+    EXPECT_EQ(result.code(), FailureCode::internal);
     EXPECT_EQ(router.dispatch("main", R"({"command":"ping"})").value(), "pong");
   }
 
@@ -184,6 +188,33 @@ TEST(ResultDeathTest, AFailedResultReadAsAValueStopsADebugBuild) {
   EXPECT_DEATH((void)Result<int>::failure("gone").value(), "Result::value\\(\\) called on a failure: gone");
 }
 #endif
+
+TEST(CommandDispatch, AFailureKeepsItsCodeThroughTheCommand) {
+  CommandRouter router;
+  router.add("refuses", [](const Call&) -> Result<Json> {
+    return Result<Json>::failureOf(Result<std::uint64_t>::failure("stale", FailureCode::stale));
+  });
+  router.add("fails", [](const Call&) -> Result<Json> { return Result<Json>::failure("The disk is full."); });
+  const auto refused = router.dispatch("main", R"({"command":"refuses"})");
+  EXPECT_EQ(refused.error(), "stale");
+  EXPECT_EQ(refused.code(), FailureCode::stale);
+  EXPECT_EQ(router.dispatch("main", R"({"command":"fails"})").code(), FailureCode::failed);
+}
+
+TEST(FailureText, IsTheCodeAndTheSentenceAsJson) {
+  const struct {
+    FailureCode code;
+    const char* message;
+    const char* text;
+  } cases[] = {
+      {FailureCode::failed, "The disk is full.", R"({"code":"failed","message":"The disk is full."})"},
+      {FailureCode::stale, "stale", R"({"code":"stale","message":"stale"})"},
+      {FailureCode::argument, "missing argument `json`", R"({"code":"argument","message":"missing argument `json`"})"},
+      {FailureCode::internal, "Internal error in quit: \"x\"", R"({"code":"internal","message":"Internal error in quit: \"x\""})"},
+      {FailureCode::failed, "caf\xff", "{\"code\":\"failed\",\"message\":\"caf\xEF\xBF\xBD\"}"},
+  };
+  for (const auto& [code, message, text] : cases) EXPECT_EQ(failureText(code, message), text) << message;
+}
 
 TEST(JsonText, InvalidUtf8IsReplacedNotThrown) {
   EXPECT_EQ(jsonText(Json("a\xff")), "\"a\xEF\xBF\xBD\"");

@@ -77,6 +77,7 @@ TEST_F(StoreFile, StaleBaseRevisionWritesNothing) {
   const auto second = setStore(state, "\"panel\"", 3);
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error(), kStale);
+  EXPECT_EQ(second.code(), FailureCode::stale);
   EXPECT_EQ(readText(storePath()), "\"main\"");
   EXPECT_EQ(load(state), "\"main\"");
   EXPECT_EQ(loadStore(state).value().rev, 4u);

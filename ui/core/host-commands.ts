@@ -2,6 +2,8 @@
 // a JSON object of arguments, and named events pushed by the host. The bridge that
 // carries them is platform/host.ts.
 
+import { HostError, type HostErrorCode } from './errors';
+
 export type WindowLabel = 'main' | 'panel';
 
 /** A byte string as it crosses the channel: Base64 text (a list of numbers would be many times larger and slower). */
@@ -221,6 +223,25 @@ export function hostMessage(command: string, args: object): HostMessage {
   if (long === undefined) return JSON.stringify({ command, args });
   const { [long]: text, ...rest } = fields;
   return [JSON.stringify({ command, args: rest, beside: long }), text as string];
+}
+
+const hostErrorCodes: readonly HostErrorCode[] = ['stale', 'argument', 'internal', 'failed'];
+
+/**
+ * The error of a failed command from the host's failure text, JSON of the form
+ * {"code": "stale", "message": "stale"}. Text in any other form is a fault of the channel.
+ */
+export function hostFailure(text: string): HostError {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return new HostError('internal', text);
+  }
+  const { code, message } = (parsed ?? {}) as { code?: unknown; message?: unknown };
+  const known = hostErrorCodes.find((name) => name === code);
+  if (known === undefined || typeof message !== 'string') return new HostError('internal', text);
+  return new HostError(known, message);
 }
 
 /** Bytes per String.fromCharCode call: large enough to be quick, small enough for the argument limit. */

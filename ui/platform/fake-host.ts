@@ -2,7 +2,8 @@
 // answering the commands of core/host-commands.ts through the same channel as the real host
 // (see host.ts). Each test gives the answers it needs; a command without one fails loudly.
 
-import { staleFailure } from '../core/document/backend';
+import { staleWrite } from '../core/document/backend';
+import { HostError, messageOf, type HostErrorCode } from '../core/errors';
 import type { Store } from '../core/document/store-types';
 import { toStoredText } from '../core/document/stored-text';
 import type { HostCommands, HostEvents, HostMessage, WindowLabel } from '../core/host-commands';
@@ -46,9 +47,13 @@ export interface FakeHost {
 /** The commands sent since the last uninstall that had no answer. */
 let unanswered: string[] = [];
 
-/** How a failed command reaches the page: the one place that shapes it. */
-function failure(message: string): Error {
-  return new Error(message);
+/**
+ * How a failed command reaches the page, as the host sends it: its code beside its sentence.
+ * A handler's own failure is a command's failure ("failed") unless it carries a code.
+ */
+function failure(thrown: unknown, code: HostErrorCode = 'failed'): Error {
+  const coded = thrown instanceof HostError ? thrown : new HostError(code, messageOf(thrown));
+  return new Error(JSON.stringify({ code: coded.code, message: coded.message }));
 }
 
 function readMessage(message: HostMessage): { command: string; args: Record<string, unknown> } {
@@ -84,7 +89,7 @@ export function installFakeHost(answers: FakeAnswers = {}, { label = 'main', sto
     store: { rev: 1, json: typeof store === 'object' ? toStoredText(store) : (store ?? '') },
     stored: () => JSON.parse(host.store.json) as Store,
     writeStore({ json, baseRev }) {
-      if (baseRev !== host.store.rev) throw new Error(staleFailure);
+      if (baseRev !== host.store.rev) throw staleWrite();
       host.store = { rev: host.store.rev + 1, json };
       // The host tells the windows before it answers the writer.
       host.emit('store-changed', host.label);
@@ -98,13 +103,13 @@ export function installFakeHost(answers: FakeAnswers = {}, { label = 'main', sto
     const answer = all[command as Command] as FakeAnswer<Command> | undefined;
     if (!answer) {
       unanswered.push(command);
-      throw failure(`The fake host has no answer for ${command}`);
+      throw failure(`The fake host has no answer for ${command}`, 'argument');
     }
     host.calls.push({ command, args } as FakeCall);
     try {
       return await answer(args as never, host);
     } catch (thrown) {
-      throw failure(thrown instanceof Error ? thrown.message : String(thrown));
+      throw failure(thrown);
     }
   }
 

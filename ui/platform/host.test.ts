@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { BESIDE_FROM, fromByteArray, hostMessage, toByteArray } from '../core/host-commands';
+import { HostError } from '../core/errors';
+import { BESIDE_FROM, fromByteArray, hostFailure, hostMessage, toByteArray } from '../core/host-commands';
 
 describe('byte strings on the channel', () => {
   const allValues = Uint8Array.from({ length: 256 }, (_, i) => i);
@@ -26,5 +27,23 @@ describe('command messages', () => {
   it('carry the first long text beside the request, unescaped', () => {
     const message = hostMessage('set_store', { json: long, baseRev: 3 });
     expect(message).toEqual(['{"command":"set_store","args":{"baseRev":3},"beside":"json"}', long]);
+  });
+});
+
+describe('failure texts from the host', () => {
+  it.each([
+    ['{"code":"stale","message":"stale"}', 'stale', 'stale'],
+    ['{"code":"argument","message":"missing argument `json` for command `set_store`"}', 'argument', 'missing argument `json` for command `set_store`'],
+    ['{"code":"internal","message":"Internal error in quit: boom"}', 'internal', 'Internal error in quit: boom'],
+    ['{"code":"failed","message":"The disk is full."}', 'failed', 'The disk is full.'],
+    // Anything else is a fault of the channel, and its text is kept to show.
+    ['{"code":"gone","message":"gone"}', 'internal', '{"code":"gone","message":"gone"}'],
+    ['{"code":"stale"}', 'internal', '{"code":"stale"}'],
+    ['null', 'internal', 'null'],
+    ['The disk is full.', 'internal', 'The disk is full.'],
+  ])('%s gives code %s', (text, code, message) => {
+    const failure = hostFailure(text);
+    expect(failure).toBeInstanceOf(HostError);
+    expect({ code: failure.code, message: failure.message }).toEqual({ code, message });
   });
 });

@@ -1,7 +1,8 @@
 // The bridge to the native host: runs the commands and delivers the events that
 // core/host-commands.ts describes. Outside the program there is no host.
 
-import { hostMessage, type HostCommands, type HostEvents, type HostMessage, type WindowLabel } from '../core/host-commands';
+import { HostError, messageOf } from '../core/errors';
+import { hostFailure, hostMessage, type HostCommands, type HostEvents, type HostMessage, type WindowLabel } from '../core/host-commands';
 
 interface Bridge {
   label: WindowLabel;
@@ -36,19 +37,19 @@ export function windowLabel(): WindowLabel {
 }
 
 /**
- * Runs a host command. Resolves with its result; rejects with an Error whose message
- * is exactly the host's failure text (for example "stale").
+ * Runs a host command. Resolves with its result; rejects with a HostError carrying the
+ * host's code and sentence (for example code "stale").
  */
 export async function invoke<C extends keyof HostCommands>(
   command: C,
   ...args: HostCommands[C]['args'] extends Record<string, never> ? [] : [HostCommands[C]['args']]
 ): Promise<HostCommands[C]['result']> {
   const target = handler();
-  if (!target) throw new Error('Ombravel is not running in its own window.');
+  if (!target) throw new HostError('failed', 'Ombravel is not running in its own window.');
   try {
     return (await target.postMessage(hostMessage(command, args[0] ?? {}))) as HostCommands[C]['result'];
   } catch (failure) {
-    throw new Error(failure instanceof Error ? failure.message : String(failure));
+    throw hostFailure(messageOf(failure));
   }
 }
 

@@ -3,7 +3,7 @@
 
 import { demoKey, demoStorage, isDemo } from './demo-mode';
 import { hasHost, invoke, listen, windowLabel } from './host';
-import { staleFailure, type StoreBackend } from '../core/document/backend';
+import { staleWrite, type StoreBackend } from '../core/document/backend';
 import type { WindowLabel } from '../core/host-commands';
 
 /**
@@ -37,7 +37,7 @@ export function hostBackend(label: WindowLabel): StoreBackend {
 
 /**
  * The document kept in a browser storage area under `key`, shared by the tabs of one
- * origin. Each tab numbers the texts it has seen, and a write fails with "stale" when
+ * origin. Each tab numbers the texts it has seen, and a write fails as stale when
  * the stored text is no longer the one this tab last read or wrote: without that, two
  * tabs saving one after the other would silently drop the first tab's changes.
  *
@@ -59,7 +59,7 @@ export function storageBackend(storage: Storage, key: string): StoreBackend {
       return { rev, json };
     },
     async save(json, baseRev) {
-      if (baseRev !== rev || (storage.getItem(key) ?? '') !== seen) throw new Error(staleFailure);
+      if (baseRev !== rev || (storage.getItem(key) ?? '') !== seen) throw staleWrite();
       storage.setItem(key, json);
       seen = json;
       return (rev += 1);

@@ -2,6 +2,7 @@
 // so each request is answered once; a change is saved at once, and its reply waits until the
 // host has written it: a client told the change is made can rely on it being kept.
 
+import { messageOf } from '../core/errors';
 import { errorReply, handleApiRequest } from '../core/api/endpoints';
 import { listenForApiRequests, unavailableReply } from '../platform/api-relay';
 import { ui } from './ui-state.svelte';
@@ -15,7 +16,7 @@ export function registerApiHandler(): () => void {
     // A failed save keeps the change in the window, whose save-error alert shows the same sentence.
     return ui.saveNow().then(
       () => reply,
-      (failure: unknown) => errorReply(503, 'unavailable', failure instanceof Error ? failure.message : String(failure)),
+      (failure: unknown) => errorReply(503, 'unavailable', messageOf(failure)),
     );
   });
 }

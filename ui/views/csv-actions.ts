@@ -1,5 +1,6 @@
 // Exporting the timesheet to a CSV file and importing one, through the file dialogs.
 
+import { messageOf } from '../core/errors';
 import { csvBytes } from '../core/csv/csv';
 import { timesheetCsv } from '../core/csv/csv-export';
 import { CsvFormatError, importCsv } from '../core/csv/csv-import';
@@ -37,6 +38,6 @@ export async function importCsvFile(context: ImportContext): Promise<string | un
     return message;
   } catch (failure) {
     if (failure instanceof CsvFormatError) return failure.message;
-    return `Couldn't read that file: ${failure instanceof Error ? failure.message : String(failure)}`;
+    return `Couldn't read that file: ${messageOf(failure)}`;
   }
 }

@@ -8,7 +8,7 @@
 // shows `ui.snapshot(record)`, a copy made at each version.
 
 import { flushSync } from 'svelte';
-import { UserError } from '../core/errors';
+import { messageOf, UserError } from '../core/errors';
 import { invoke, listen, windowLabel } from '../platform/host';
 import type { WindowLabel } from '../core/host-commands';
 import { backfillBillTo } from '../core/invoices/snapshots';
@@ -143,7 +143,7 @@ export class UiState {
       flushSync();
     } catch (failure) {
       this.ready = false;
-      this.loadError = failure instanceof UserError ? failure.message : `Couldn't open your data: ${reasonOf(failure)}`;
+      this.loadError = failure instanceof UserError ? failure.message : `Couldn't open your data: ${messageOf(failure)}`;
       return;
     }
     this.#backend.watch(() => void this.reload());
@@ -298,10 +298,6 @@ export class UiState {
     if (this.sync.loaded) await this.flush();
     await invoke('quit_ready').catch(() => undefined);
   }
-}
-
-function reasonOf(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
 }
 
 /** Whether the two documents hold the same records and sections, the timer aside. */

@@ -170,7 +170,8 @@ class PendingAnswer {
     if (result.ok()) {
       webkit_script_message_reply_return_value(reply_.get(), toPage(context_.get(), std::move(result).value()).get());
     } else {
-      webkit_script_message_reply_return_error_message(reply_.get(), result.error().c_str());
+      const std::string failure = failureText(result.code(), result.error());
+      webkit_script_message_reply_return_error_message(reply_.get(), failure.c_str());
     }
   }
 
@@ -267,7 +268,8 @@ gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* message,
   // Only the program's own pages may run commands.
   auto request = isOwnPage(webkit_web_view_get_uri(view->webView)) ? commandRequest(message) : std::nullopt;
   if (!request) {
-    webkit_script_message_reply_return_error_message(reply, "malformed command request");
+    const std::string failure = failureText(FailureCode::argument, "malformed command request");
+    webkit_script_message_reply_return_error_message(reply, failure.c_str());
     return TRUE;
   }
   view->shell->router_.dispatch(

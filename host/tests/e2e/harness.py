@@ -189,13 +189,17 @@ class WebDriverSession:
         return base64.b64decode(self._request("GET", f"/session/{self.session}/screenshot"))
 
     def run_async(self, body, *args):
-        """Runs an async function body in the current page; `call(command, args)` reaches the host."""
+        """Runs an async function body in the current page; `call(command, args)` reaches the host.
+
+        A failure answers {"code": ..., "thrown": its sentence}; the host sends both as JSON text."""
         script = (
             "const done = arguments[arguments.length - 1];"
             "const call = (command, args = {}) => window.webkit.messageHandlers.ombravel"
             ".postMessage(JSON.stringify({ command, args }));"
+            "const failure = (text) => { try { const { code, message } = JSON.parse(text);"
+            " return { code, thrown: message }; } catch { return { thrown: text }; } };"
             f"(async (...input) => {{ {body} }})(...Array.from(arguments).slice(0, -1))"
-            ".then(done, (e) => done({ thrown: String(e && e.message || e) }));"
+            ".then(done, (e) => done(failure(String(e && e.message || e))));"
         )
         return self._request("POST", f"/session/{self.session}/execute/async", {"script": script, "args": list(args)})
 

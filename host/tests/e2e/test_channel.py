@@ -48,7 +48,7 @@ class CommandChannelTest(ProgramTestCase):
         self.assertEqual(self.in_window(self.panel, "return await call('load_store');"), {"rev": rev + 1, "json": document})
 
         stale = self.in_window(self.panel, "return await call('set_store', {json: '{}', baseRev: input[0]});", rev)
-        self.assertEqual(stale, {"thrown": "stale"})
+        self.assertEqual(stale, {"code": "stale", "thrown": "stale"})
         self.assertEqual((self.data_dir / "store.json").read_text(encoding="utf-8"), document)
 
         self.assertEqual(self.in_window(self.panel, "return await call('set_store', {json: '[]', baseRev: input[0]});", rev + 1), rev + 2)
@@ -58,31 +58,32 @@ class CommandChannelTest(ProgramTestCase):
 
     def test_bad_calls_fail_with_a_text_and_change_nothing(self):
         cases = {
-            "call('set_store', {json: '{}', baseRev: 18446744073709551616})": "baseRev",
-            f"call('set_store', {{json: '{{', baseRev: {self.rev}}})": "Refusing to save unreadable data: ",
-            "call('set_store', {json: '{}', baseRev: 0})": "stale",
-            "call('file_invoice', {name: 'A', bytes: [37, 80], overwrite: true})": "bytes",
-            "call('file_invoice', {name: 'A', bytes: 'JVBERg=', overwrite: true})": "bytes",
-            "call('file_invoice', {name: 'A', bytes: '', overwrite: 'yes'})": "overwrite",
-            "call('no_such_command')": "not found",
+            "call('set_store', {json: '{}', baseRev: 18446744073709551616})": ("argument", "baseRev"),
+            f"call('set_store', {{json: '{{', baseRev: {self.rev}}})": ("failed", "Refusing to save unreadable data: "),
+            "call('set_store', {json: '{}', baseRev: 0})": ("stale", "stale"),
+            "call('file_invoice', {name: 'A', bytes: [37, 80], overwrite: true})": ("argument", "bytes"),
+            "call('file_invoice', {name: 'A', bytes: 'JVBERg=', overwrite: true})": ("argument", "bytes"),
+            "call('file_invoice', {name: 'A', bytes: '', overwrite: 'yes'})": ("argument", "overwrite"),
+            "call('no_such_command')": ("argument", "not found"),
             "call('read_file', {path: '/etc/passwd'})":
-                "Ombravel opens images, CSV files, backups and its own invoice PDFs only.",
+                ("failed", "Ombravel opens images, CSV files, backups and its own invoice PDFs only."),
             # The system would take a NUL for the end of the name: "/etc/passwd" or "Invoices/A".
-            "call('read_file', {path: '/etc/passwd\\0.txt'})": "The file name contains a character that isn't allowed.",
+            "call('read_file', {path: '/etc/passwd\\0.txt'})": ("argument", "The file name contains a character that isn't allowed."),
             "call('file_invoice', {name: 'A\\0B', bytes: '', overwrite: true})":
-                "The file name contains a character that isn't allowed.",
+                ("argument", "The file name contains a character that isn't allowed."),
             f"call('write_file', {{path: '{self.root}/export\\0.csv', bytes: ''}})":
-                "The file name contains a character that isn't allowed.",
-            "window.webkit.messageHandlers.ombravel.postMessage('{not json')": "malformed",
+                ("argument", "The file name contains a character that isn't allowed."),
+            "window.webkit.messageHandlers.ombravel.postMessage('{not json')": ("argument", "malformed"),
             "window.webkit.messageHandlers.ombravel.postMessage(['{\"command\":\"set_store\",\"args\":{}}'])":
-                "malformed",
+                ("argument", "malformed"),
             "window.webkit.messageHandlers.ombravel.postMessage(['{\"command\":\"set_store\",\"args\":{},"
-            "\"beside\":\"json\"}', 7])": "malformed",
+            "\"beside\":\"json\"}', 7])": ("argument", "malformed"),
         }
-        for expression, expected in cases.items():
+        for expression, (code, expected) in cases.items():
             with self.subTest(expression):
                 answer = self.in_window(self.main, f"return await {expression};")
                 self.assertIn(expected, answer["thrown"])
+                self.assertEqual(answer["code"], code)
         self.assertEqual((self.data_dir / "store.json").read_text(encoding="utf-8"), self.first_text)
         self.assertFalse((self.data_dir / "Invoices").exists())
         self.assertFalse((self.root / "export").exists())

@@ -89,7 +89,7 @@ class DesktopServicesTest(MainWindowTestCase):
     def test_only_web_and_mail_addresses_are_opened(self):
         for address in ("file:///etc/passwd", "javascript:alert(1)", "ombravel://app/", "/usr/bin/xterm"):
             self.assertEqual(self.driver.run_async("return await call('open_address', { address: arguments[0] });", address),
-                             {"thrown": "Ombravel opens only web and e-mail addresses."}, address)
+                             {"code": "failed", "thrown": "Ombravel opens only web and e-mail addresses."}, address)
 
 
 class ShortcutTakenTest(MainWindowTestCase):
@@ -102,7 +102,7 @@ class ShortcutTakenTest(MainWindowTestCase):
 
     def test_a_shortcut_another_program_holds_is_reported(self):
         self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
-                         {"thrown": "Ctrl+Alt+Shift+T is already used by another app."})
+                         {"code": "failed", "thrown": "Ctrl+Alt+Shift+T is already used by another app."})
 
 
 PORTAL = "org.freedesktop.portal.Desktop"
@@ -165,7 +165,7 @@ class PortalShortcutTest(MainWindowTestCase):
     def test_a_shortcut_the_user_declines_is_reported_and_nothing_stays_bound(self):
         self.start_portal("refuse")
         self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
-                         {"thrown": "Ctrl+Alt+Shift+T is already used by another app."})
+                         {"code": "failed", "thrown": "Ctrl+Alt+Shift+T is already used by another app."})
         self.assertEqual([self.calls()["call"] for _ in range(4)],
                          ["CreateSession", "ListShortcuts", "BindShortcuts", "Close"])
 
@@ -173,7 +173,7 @@ class PortalShortcutTest(MainWindowTestCase):
         # KDE takes the shortcut but leaves the key to its settings, answering with no shortcut.
         self.start_portal("ask")
         self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
-                         {"thrown": "Choose a key for Ombravel's \"Start or stop the timer\" in System Settings, Shortcuts."})
+                         {"code": "failed", "thrown": "Choose a key for Ombravel's \"Start or stop the timer\" in System Settings, Shortcuts."})
         self.assertEqual([self.calls()["call"] for _ in range(4)],
                          ["CreateSession", "ListShortcuts", "BindShortcuts", "ListShortcuts"])
         self.portal.send("choose")
@@ -191,4 +191,4 @@ class PortalShortcutTest(MainWindowTestCase):
     def test_without_a_portal_the_desktop_is_said_to_offer_no_shortcuts(self):
         self.open_main()
         self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
-                         {"thrown": "This desktop doesn't let apps use global shortcuts."})
+                         {"code": "failed", "thrown": "This desktop doesn't let apps use global shortcuts."})

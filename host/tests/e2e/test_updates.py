@@ -178,10 +178,10 @@ class UpdatesTest(ProgramTestCase):
                 prepare()
                 checked = driver.run_async("return await call('update_check');")
                 if failing_step == "check":
-                    self.assertEqual(checked, {"thrown": reason})
+                    self.assertEqual(checked, {"code": "failed", "thrown": reason})
                 else:
                     self.assertEqual(checked["version"], VERSION)
-                    self.assertEqual(driver.run_async("return await call('update_install');"), {"thrown": reason})
+                    self.assertEqual(driver.run_async("return await call('update_install');"), {"code": "failed", "thrown": reason})
                 self.assertEqual(self.program.read_bytes(), self.original)
 
     def test_a_server_that_never_answers_fails_within_its_time_limit(self):
@@ -243,4 +243,4 @@ class UpdatesTest(ProgramTestCase):
         driver = self.session()
         self.assertFalse(driver.run_async("return await call('update_check');")["installable"])
         self.assertEqual(driver.run_async("return await call('update_install');"),
-                         {"thrown": "Ombravel was installed by the system's package manager. Update it there."})
+                         {"code": "failed", "thrown": "Ombravel was installed by the system's package manager. Update it there."})

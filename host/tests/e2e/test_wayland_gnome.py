@@ -156,7 +156,7 @@ class GnomeShellTest(GnomeShellTestCase):
         driver = self.main_window_session()
         # GNOME 43's portal has no global shortcuts: the desktop's own keyboard settings take the toggle instead.
         self.assertEqual(driver.run_async("return await call('shortcut_enable');"),
-                         {"thrown": "This desktop doesn't let apps use global shortcuts."})
+                         {"code": "failed", "thrown": "This desktop doesn't let apps use global shortcuts."})
         offer = driver.run_async("return await call('keyboard_shortcut_offer');")
         self.assertEqual(offer, {"desktop": "gnome", "added": False, "line": None})
         self.assertEqual(driver.run_async("return await call('keyboard_shortcut_set', {added: true});")["added"], True)

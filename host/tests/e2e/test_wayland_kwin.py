@@ -96,7 +96,7 @@ class KWinSessionTest(KWinTestCase):
         self.assertTrue(wait_until(lambda: "NameAcquired" in (self.root / "logs" / "monitor.log").read_text(), timeout=5))
         driver = self.main_window_session()
         # KDE's portal binds the shortcut without a key and answers with none: the user picks it in System Settings.
-        note = {"thrown": "Choose a key for Ombravel's \"Start or stop the timer\" in System Settings, Shortcuts."}
+        note = {"code": "failed", "thrown": "Choose a key for Ombravel's \"Start or stop the timer\" in System Settings, Shortcuts."}
         self.assertEqual(wait_until(lambda: (lambda answer: answer if answer == note else None)(
             driver.run_async("return await call('shortcut_enable');")), timeout=20), note)
         self.assertEqual(driver.run_async("return await call('shortcut_enable');"), note, "enabling twice binds nothing more")

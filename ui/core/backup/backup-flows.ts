@@ -3,15 +3,12 @@
 // cancelled the file dialog.
 
 import { BackupError, backupText, makeBackup, readBackup } from './backup';
+import { messageOf } from '../errors';
 import { backfillBillTo } from '../invoices/snapshots';
 import { plural } from '../plural';
 import type { Store } from '../document/store-types';
 
 export const backupFileType = { name: 'Ombravel backup', extensions: ['json'] };
-
-function reasonOf(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
-}
 
 export interface ExportContext {
   store(): Store;
@@ -38,7 +35,7 @@ export async function exportBackupFlow(context: ExportContext): Promise<string |
     await context.writeFile(path, bytes);
     return 'Backup exported.';
   } catch (failure) {
-    return `Couldn't export the backup: ${reasonOf(failure)}`;
+    return `Couldn't export the backup: ${messageOf(failure)}`;
   }
 }
 
@@ -57,7 +54,7 @@ const needsEmptyLibrary = 'Restoring needs an empty library. Delete your clients
 
 /** The save failure's reason, without the "Couldn't save: " it is reported with elsewhere. */
 function saveReason(failure: unknown): string {
-  return reasonOf(failure).replace(/^Couldn't save: /, '');
+  return messageOf(failure).replace(/^Couldn't save: /, '');
 }
 
 function decode(bytes: Uint8Array): string {
@@ -86,7 +83,7 @@ export async function restoreBackupFlow(context: RestoreContext): Promise<string
     let notSaved: string | undefined;
     await context.replace(restored.store).catch((failure: unknown) => (notSaved = saveReason(failure)));
     let logoFailure: string | undefined;
-    if (restored.logo !== undefined) await context.saveLogo(restored.logo).catch((failure: unknown) => (logoFailure = reasonOf(failure)));
+    if (restored.logo !== undefined) await context.saveLogo(restored.logo).catch((failure: unknown) => (logoFailure = messageOf(failure)));
 
     let message = `Restored ${plural(restored.store.clients.length, 'client', 'clients')} and ${plural(restored.invoiceCount, 'invoice', 'invoices')}.`;
     if (restored.unlinked > 0) message += ` ${plural(restored.unlinked, 'entry', 'entries')} came back unbilled.`;
@@ -95,6 +92,6 @@ export async function restoreBackupFlow(context: RestoreContext): Promise<string
     return message;
   } catch (failure) {
     if (failure instanceof BackupError) return failure.message;
-    return `Couldn't restore that backup: ${reasonOf(failure)}`;
+    return `Couldn't restore that backup: ${messageOf(failure)}`;
   }
 }

@@ -5,11 +5,12 @@
 // by number.
 
 import { projectRate } from '../clients';
+import { UserError } from '../errors';
 import { DamagedStoreError, defaultStore, newId, normaliseStore } from '../document/store';
 import type { BillTo, Client, Entry, ExtraLine, Invoice, InvoiceStatus, Profile, Project, Store, Template } from '../document/store-types';
 
 /** A backup that cannot be restored; the message is the sentence to show. */
-export class BackupError extends Error {
+export class BackupError extends UserError {
   constructor(message: string) {
     super(message);
     this.name = 'BackupError';

@@ -1,15 +1,24 @@
 // What the document's sync needs from the place the document is stored: a revisioned
 // text that refuses writes based on an old revision.
 
-/** The failure text of a write based on an old revision. */
-export const staleFailure = 'stale';
+import { HostError } from '../errors';
+
+/** The failure of a write based on an old revision, in the form the host gives it. */
+export function staleWrite(): HostError {
+  return new HostError('stale', 'stale');
+}
+
+/** Whether a write failed because it was based on an old revision. */
+export function isStaleWrite(failure: unknown): boolean {
+  return failure instanceof HostError && failure.code === 'stale';
+}
 
 export interface StoreBackend {
   /** The current revision and stored text; empty text when there is no document yet. */
   load(): Promise<{ rev: number; json: string }>;
   /**
    * Writes `json` when `baseRev` is still current and gives the new revision; else fails
-   * with "stale". `heartbeatOnly` says that the text differs from the one at `baseRev` only
+   * with staleWrite(). `heartbeatOnly` says that the text differs from the one at `baseRev` only
    * in the running timer's heartbeat.
    */
   save(json: string, baseRev: number, heartbeatOnly?: boolean): Promise<number>;

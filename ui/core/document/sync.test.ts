@@ -1,14 +1,14 @@
 import fc from 'fast-check';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { defaultStore } from './store';
-import type { StoreBackend } from './backend';
+import { staleWrite, type StoreBackend } from './backend';
 import type { Store } from './store-types';
 import { toStoredText } from './stored-text';
 import { StoreSync, storeFromText } from './sync';
 
 /**
  * An in-memory stand-in for the host's store file: a text with a revision that
- * refuses writes based on an older one with "stale". It replaces the host channel,
+ * refuses writes based on an older one as stale. It replaces the host channel,
  * which the program's end-to-end tests exercise for real.
  */
 class MemoryBackend implements StoreBackend {
@@ -28,8 +28,8 @@ class MemoryBackend implements StoreBackend {
   async save(json: string, baseRev: number) {
     await this.gate;
     const failure = this.failures.shift();
-    if (failure) throw new Error(failure);
-    if (baseRev !== this.rev) throw new Error('stale');
+    if (failure) throw failure === 'stale' ? staleWrite() : new Error(failure);
+    if (baseRev !== this.rev) throw staleWrite();
     this.writes.push(json);
     this.json = json;
     return ++this.rev;

@@ -2,10 +2,10 @@
 // writes every change back whole with the revision it was based on, merges when
 // another window wrote in between, and retries failed writes.
 
-import { UserError } from '../errors';
+import { messageOf, UserError } from '../errors';
 import { mergeStores } from './merge';
 import { DamagedStoreError, defaultStore, normaliseStore, normaliseTimer, type Normalising } from './store';
-import { staleFailure, type StoreBackend } from './backend';
+import { isStaleWrite, type StoreBackend } from './backend';
 import type { Store, Timer } from './store-types';
 import { sameValue, timerFieldAt, withTimer } from './stored-text';
 
@@ -27,10 +27,6 @@ const firstRetryDelay = 5_000;
 const longestRetryDelay = 60_000;
 const saveAttempts = 3;
 
-function reasonOf(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
-}
-
 /**
  * The document a stored text holds; empty text is a first start. `found` learns whether
  * the text lacked anything. A text that can't be opened fails with the sentence to show.
@@ -45,7 +41,7 @@ export function storeFromText(json: string, found: Normalising = { changed: fals
   try {
     value = JSON.parse(json);
   } catch (failure) {
-    throw new DamagedStoreError(reasonOf(failure));
+    throw new DamagedStoreError(messageOf(failure));
   }
   const version = (value as { version?: unknown } | null)?.version;
   if (typeof version === 'number' && version > 1) {
@@ -153,7 +149,7 @@ export class StoreSync {
         await operation();
       } catch (failure) {
         if (reported) {
-          this.#options.reportFailure(reasonOf(failure));
+          this.#options.reportFailure(messageOf(failure));
           this.#retryLater();
         }
         throw failure;
@@ -170,7 +166,7 @@ export class StoreSync {
     try {
       return await this.#options.backend.load();
     } catch (failure) {
-      throw new UserError(`Couldn't read your data: ${reasonOf(failure)}`);
+      throw new UserError(`Couldn't read your data: ${messageOf(failure)}`);
     }
   }
 
@@ -223,7 +219,7 @@ export class StoreSync {
       } catch (failure) {
         this.dirty = true;
         this.#wholeChanged ||= whole;
-        if (reasonOf(failure) !== staleFailure) throw new Error(`Couldn't save: ${reasonOf(failure)}`);
+        if (!isStaleWrite(failure)) throw new Error(`Couldn't save: ${messageOf(failure)}`);
       }
       if (merging) await this.#pull();
       else this.rev = (await this.#read()).rev;

@@ -8,7 +8,7 @@ import { formatDecimalHours } from '../durations';
 import { userLocale, usableLocale } from '../locale';
 import { formatBasisPoints, formatMoney } from '../money';
 import { plural } from '../plural';
-import { UserError } from '../errors';
+import { messageOf, UserError } from '../errors';
 import type { Invoice, InvoiceStatus, Store } from '../document/store-types';
 import { eInvoiceMissing, sendsEInvoice } from './einvoice/invoice-page';
 import { dueLabel } from './labels';
@@ -77,10 +77,6 @@ export interface FilingContext {
   readFiled(path: string): Promise<Uint8Array>;
 }
 
-function reason(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
-}
-
 /**
  * Moves the invoice to the status, first re-dating it to today when asked. Issuing files
  * the PDF rendered from copies; when that fails the invoice stays a draft and the error
@@ -107,7 +103,7 @@ export async function applyStatusFlow(context: FilingContext, invoice: Invoice, 
   try {
     await changeInvoiceStatus(store, invoice, status, hooks, context.now());
   } catch (failure) {
-    if (issuing) throw new UserError(`Couldn't file the PDF, so the invoice stays a draft: ${reason(failure)}`);
+    if (issuing) throw new UserError(`Couldn't file the PDF, so the invoice stays a draft: ${messageOf(failure)}`);
     throw failure;
   }
 }

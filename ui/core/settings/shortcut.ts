@@ -1,5 +1,7 @@
 // The global timer shortcut, registered as the setting says.
 
+import { messageOf } from '../errors';
+
 export interface ShortcutHost {
   enable(): Promise<void>;
   disable(): Promise<void>;
@@ -16,6 +18,6 @@ export async function applyShortcut(host: ShortcutHost, wanted: boolean): Promis
     if (wanted) await host.enable();
     return '';
   } catch (failure) {
-    return failure instanceof Error ? failure.message : String(failure);
+    return messageOf(failure);
   }
 }

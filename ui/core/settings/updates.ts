@@ -1,5 +1,6 @@
 // Checking for a newer Ombravel, installing it, and how the settings and banner word it.
 
+import { messageOf } from '../errors';
 import type { UpdateSource } from '../host-commands';
 
 /** "system": this copy has no update feed; the system's package manager updates it. */
@@ -28,10 +29,6 @@ export interface UpdateContext {
   show(state: UpdateState): void;
 }
 
-function reason(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
-}
-
 /**
  * Looks for an update and shows what was found; with `install`, an update that can be
  * installed is downloaded and installed after the document is saved, and the program restarts.
@@ -44,7 +41,7 @@ export async function checkForUpdate(context: UpdateContext, install: boolean): 
     context.show({ status: 'checking' });
     found = await context.check();
   } catch (failure) {
-    return context.show({ status: 'error', error: reason(failure) });
+    return context.show({ status: 'error', error: messageOf(failure) });
   }
   if (!found) return context.show({ status: 'none' });
   const { version, installable } = found;
@@ -55,7 +52,7 @@ export async function checkForUpdate(context: UpdateContext, install: boolean): 
     await context.install();
     await context.relaunch();
   } catch (failure) {
-    context.show({ status: 'error', error: reason(failure) });
+    context.show({ status: 'error', error: messageOf(failure) });
   }
 }
 

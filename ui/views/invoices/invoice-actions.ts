@@ -3,6 +3,7 @@
 // filed, and exports are downloads. The PDF writer is loaded the first time a PDF is
 // made, so that the window's start does not wait for it.
 
+import { messageOf } from '../../core/errors';
 import { pickSaveFile, writePickedFile } from '../../platform/dialogs';
 import { hasHost, invoke } from '../../platform/host';
 import { fromByteArray, toByteArray } from '../../core/host-commands';
@@ -85,7 +86,7 @@ export async function copyEmailText(invoice: Invoice): Promise<void> {
   try {
     await navigator.clipboard.writeText(emailText(await emailDocument(invoice), clientName(invoice)));
   } catch (failure) {
-    throw new Error(`Couldn't copy the email text: ${failure instanceof Error ? failure.message : String(failure)}`);
+    throw new Error(`Couldn't copy the email text: ${messageOf(failure)}`);
   }
   ui.flash('Email text copied');
 }

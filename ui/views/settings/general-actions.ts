@@ -1,6 +1,7 @@
 // The General tab's actions that ask the program for a service. Each answers the text to
 // show next to its control: empty when it went well.
 
+import { messageOf } from '../../core/errors';
 import { importCsvFile } from '../csv-actions';
 import { hasHost, invoke } from '../../platform/host';
 import type { KeyboardShortcutOffer } from '../../core/host-commands';
@@ -9,16 +10,12 @@ import { feedbackAddress } from '../../core/settings/feedback';
 import { feedbackPage, programVersion } from '../build-info';
 import { ui } from '../ui-state.svelte';
 
-function reason(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
-}
-
 /** Whether the system starts the program at login, which is what the switch shows. */
 export async function launchAtLogin(): Promise<{ enabled: boolean; error: string }> {
   try {
     return { enabled: await invoke('autostart_enabled'), error: '' };
   } catch (failure) {
-    return { enabled: false, error: `Couldn't read the login setting: ${reason(failure)}` };
+    return { enabled: false, error: `Couldn't read the login setting: ${messageOf(failure)}` };
   }
 }
 
@@ -28,7 +25,7 @@ export async function setLaunchAtLogin(wanted: boolean): Promise<{ enabled: bool
     await invoke('autostart_set', { enabled: wanted });
   } catch (failure) {
     const { enabled } = await launchAtLogin();
-    return { enabled, error: `Couldn't change starting at login: ${reason(failure)}` };
+    return { enabled, error: `Couldn't change starting at login: ${messageOf(failure)}` };
   }
   // The document keeps the choice too, though the system's registration is what counts.
   ui.store.settings.launchAtLogin = wanted;
@@ -48,7 +45,7 @@ export async function setKeyboardShortcut(added: boolean): Promise<{ offer: Keyb
   try {
     return { offer: await invoke('keyboard_shortcut_set', { added }), error: '' };
   } catch (failure) {
-    return { offer: await keyboardShortcutOffer(), error: `Couldn't change GNOME's keyboard shortcuts: ${reason(failure)}` };
+    return { offer: await keyboardShortcutOffer(), error: `Couldn't change GNOME's keyboard shortcuts: ${messageOf(failure)}` };
   }
 }
 
@@ -63,7 +60,7 @@ export async function reportIssue(): Promise<string> {
     await invoke('open_address', { address });
     return '';
   } catch (failure) {
-    return `Couldn't open the feedback page: ${reason(failure)}`;
+    return `Couldn't open the feedback page: ${messageOf(failure)}`;
   }
 }
 
@@ -74,7 +71,7 @@ export async function showDataFolder(): Promise<string> {
     await invoke('reveal_file', { path: `${folder.replace(/\/+$/, '')}/store.json` });
     return '';
   } catch (failure) {
-    return `Couldn't show the data folder: ${reason(failure)}`;
+    return `Couldn't show the data folder: ${messageOf(failure)}`;
   }
 }
 

@@ -1,6 +1,7 @@
 // The business logo: chosen through the open dialog, scaled down to at most 600 pixels a
 // side in the page, and kept by the host as logo.png.
 
+import { messageOf } from '../../core/errors';
 import { pickOpenFile, readPickedFile } from '../../platform/dialogs';
 import { hasHost, invoke } from '../../platform/host';
 import { toByteArray } from '../../core/host-commands';
@@ -70,7 +71,7 @@ export async function chooseLogo(): Promise<string> {
     const bytes = await logoBytes(await readPickedFile(path));
     await invoke('save_logo', { bytes: toByteArray(bytes) });
   } catch (failure) {
-    return `Couldn't use that image: ${failure instanceof Error ? failure.message : String(failure)}`;
+    return `Couldn't use that image: ${messageOf(failure)}`;
   }
   changed();
   return '';
@@ -80,7 +81,7 @@ export async function removeLogo(): Promise<string> {
   try {
     await invoke('remove_logo');
   } catch (failure) {
-    return `Couldn't remove the logo: ${failure instanceof Error ? failure.message : String(failure)}`;
+    return `Couldn't remove the logo: ${messageOf(failure)}`;
   }
   changed();
   return '';
