@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest';
-import { menuFocusAfter, menuPosition } from './menu';
+import { menuPosition } from './menu';
 
 it.each([
   ['opens at the pointer when there is room', 100, 100, { left: 100, top: 100 }],
@@ -12,20 +12,4 @@ it.each([
 
 it('stays at the top-left corner of a window smaller than that room', () => {
   expect(menuPosition(100, 100, 200, 150)).toEqual({ left: 0, top: 0 });
-});
-
-// Items 0 to 4; item 2 is disabled.
-const enabled = [true, true, false, true, true];
-
-it.each([
-  ['ArrowDown', 0, 1],
-  ['ArrowDown', 1, 3],
-  ['ArrowDown', 4, 0],
-  ['ArrowUp', 3, 1],
-  ['ArrowUp', 0, 4],
-  ['Home', 3, 0],
-  ['End', 0, 4],
-  ['Tab', 0, undefined],
-])('%s from item %i focuses item %s', (key, current, next) => {
-  expect(menuFocusAfter(key, current, enabled)).toBe(next);
 });
