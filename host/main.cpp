@@ -11,27 +11,24 @@
 #include <memory>
 #include <string>
 
-#include "activity/activity_commands.h"
-#include "api/api_commands.h"
+#include "activity/activity_log.h"
 #include "api/api_service.h"
 #include "api/timer_cli.h"
+#include "app/app_state.h"
+#include "app/quit.h"
+#include "app/register_commands.h"
+#include "base/app_info.h"
+#include "base/base64.h"
 #include "build_settings.h"
-#include "lib/app_info.h"
-#include "lib/app_state.h"
-#include "lib/host_commands.h"
-#include "lib/keyboard_shortcut_commands.h"
-#include "lib/quit.h"
-#include "lib/store_file.h"
-#include "lib/tray_refresh.h"
-#include "lib/base64.h"
-#include "lib/updates.h"
-#include "platform/data_folder.h"
+#include "store/store_file.h"
+#include "tray/tray_refresh.h"
+#include "updates/updates.h"
 #include "platform/activity_sampler.h"
+#include "platform/clock.h"
+#include "platform/data_folder.h"
 #include "platform/global_shortcut.h"
 #include "platform/gnome_keybindings.h"
-#include "platform/linux/desktop_commands.h"
 #include "platform/linux/dialogs.h"
-#include "platform/linux/system_fonts.h"
 #include "platform/linux/windows.h"
 #include "platform/main_thread.h"
 #include "platform/notifications.h"
@@ -163,14 +160,18 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
 
   // 3. Activity older than the days kept goes first.
   activity::ActivityLog activityLog(dataDir.value() / "Activity");
-  activityLog.prune(nowMs());
+  activityLog.prune(platform::Clock::system().nowMs());
 
   // 4. Shared state, the windows and the command handlers. The windows stay hidden until
   //    start-up has succeeded; their pages load once the loop runs.
   AppState state(dataDir.value());
   CommandRouter router;
   if (g_getenv("OMBRAVEL_TRACE")) router.enableTrace();
-  platform::GtkShell windows(router, {.automation = options.automation});
+  platform::GtkShell windows(
+      [&router](std::string_view window, std::string_view request, Reply answer, std::optional<std::string> beside) {
+        router.dispatch(window, request, std::move(answer), std::move(beside));
+      },
+      {.automation = options.automation});
   // At quit a check or download is cancelled, so the worker it runs on ends in time.
   Updater updater(updateSettings(options.automation));
   QuitHandshake quit(windows, /*windowCount=*/2, [&updater] { updater.cancel(); },
@@ -192,18 +193,25 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   const auto notifications = platform::Notifications::create([&windows] { windows.showMainWindow(); });
   const auto shortcut = platform::GlobalShortcut::create([&windows] { windows.emit("shortcut-pressed", nullptr, "main"); });
   CommandWorker worker;
-  registerHostCommands(router, state, windows, quit, trayIcon);
-  platform::registerDialogCommands(router, windows);
-  platform::registerSystemFontCommands(router);
-  api::registerApiCommands(router, api, worker);
-  activity::registerActivityCommands(router, activityLog, *sampler);
-  registerNotificationCommands(router, *notifications);
-  platform::registerDesktopCommands(router, *shortcut);
   const auto gnomeKeybindings = platform::GnomeKeybindings::create();
   const auto program = platform::programPath();
-  registerKeyboardShortcutCommands(router, keyboardSettingsDesktop(g_getenv("XDG_CURRENT_DESKTOP"), g_getenv("SWAYSOCK")),
-                                   gnomeKeybindings.get(), program.ok() ? program.value().string() : "ombravel");
-  registerUpdateCommands(router, updater, worker, quit, relaunch);
+  registerCommands(router, {
+      .state = state,
+      .windows = windows,
+      .quit = quit,
+      .tray = trayIcon,
+      .api = api,
+      .worker = worker,
+      .activityLog = activityLog,
+      .sampler = *sampler,
+      .notifications = *notifications,
+      .shortcut = *shortcut,
+      .keyboardSettings = keyboardSettingsDesktop(g_getenv("XDG_CURRENT_DESKTOP"), g_getenv("SWAYSOCK")),
+      .gnomeKeybindings = gnomeKeybindings.get(),
+      .program = program.ok() ? program.value().string() : "ombravel",
+      .updater = updater,
+      .relaunch = relaunch,
+  });
   windows.createWindows();
   shell = &windows;
 

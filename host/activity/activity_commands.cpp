@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "lib/tray_refresh.h"
+#include "tray/tray_refresh.h"
 
 namespace ombravel::activity {
 

@@ -16,8 +16,8 @@
 #include "api/api_config.h"
 #include "api/listener.h"
 #include "api/relay.h"
-#include "lib/commands.h"
-#include "lib/shell.h"
+#include "bridge/commands.h"
+#include "bridge/shell.h"
 
 namespace ombravel::api {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "lib/commands.h"
+#include "bridge/commands.h"
 
 namespace ombravel::api {
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "api/http_request.h"
-#include "lib/shell.h"
+#include "bridge/shell.h"
 
 namespace ombravel::api {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/base64.h"
-#include "lib/commands.h"
+#include "base/base64.h"
+#include "bridge/commands.h"
 
 namespace ombravel {
 namespace {
@@ -184,6 +184,12 @@ TEST(ResultDeathTest, AFailedResultReadAsAValueStopsADebugBuild) {
   EXPECT_DEATH((void)Result<int>::failure("gone").value(), "Result::value\\(\\) called on a failure: gone");
 }
 #endif
+
+TEST(CommandRouterDeathTest, ANameRegisteredTwiceStopsTheProgram) {
+  CommandRouter router;
+  router.add("ping", [](const Call&) -> Result<Json> { return Json(nullptr); });
+  EXPECT_DEATH(router.addDeferred("ping", [](const Call&, const Reply&) {}), "the command ping is registered twice");
+}
 
 TEST(JsonText, InvalidUtf8IsReplacedNotThrown) {
   EXPECT_EQ(jsonText(Json("a\xff")), "\"a\xEF\xBF\xBD\"");

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fake_tray.h"
-#include "lib/store_file.h"
-#include "lib/tray_refresh.h"
+#include "store/store_file.h"
+#include "tray/tray_refresh.h"
 #include "temp_folder.h"
 
 namespace ombravel {
