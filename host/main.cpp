@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include "platform/notifications.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
+#include "platform/timer.h"
 #include "platform/tray.h"
 
 namespace {
@@ -98,19 +100,14 @@ std::string takeActivationToken() {
 }
 
 /** How long a start in the tray waits for a tray to show the icon: panels may start after the program. */
-constexpr guint kTrayWaitSeconds = 4;
+constexpr auto kTrayWait = std::chrono::seconds(4);
 
 /** A start in the tray with no tray on the desktop would leave nothing visible: the main window shows instead. */
-void showMainWindowUnlessInTray(platform::GtkShell& windows, const platform::Tray& tray) {
-  struct Waiting {
-    platform::GtkShell& windows;
-    const platform::Tray& tray;
-  };
-  g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kTrayWaitSeconds, +[](gpointer data) -> gboolean {
-    const auto* waiting = static_cast<const Waiting*>(data);
-    if (!waiting->tray.shown()) waiting->windows.showMainWindow();
-    return G_SOURCE_REMOVE;
-  }, new Waiting{windows, tray}, [](gpointer data) { delete static_cast<Waiting*>(data); });
+platform::Timer::Handle showMainWindowUnlessInTray(platform::Timer& timer, platform::GtkShell& windows,
+                                                   const platform::Tray& tray) {
+  return timer.after(kTrayWait, [&windows, &tray] {
+    if (!tray.shown()) windows.showMainWindow();
+  });
 }
 
 int run(int argc, char** argv, std::atomic<bool>& relaunch) {
@@ -174,7 +171,8 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
       {.automation = options.automation});
   // At quit a check or download is cancelled, so the worker it runs on ends in time.
   Updater updater(updateSettings(options.automation));
-  QuitHandshake quit(windows, /*windowCount=*/2, [&updater] { updater.cancel(); },
+  const auto timer = platform::Timer::create();
+  QuitHandshake quit(windows, *timer, /*windowCount=*/2, [&updater] { updater.cancel(); },
                      [] { platform::postToMainThread(gtk_main_quit); });
 
   // 5. The tray icon and its menu.
@@ -223,13 +221,14 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
     windows.useActivationToken(activationToken);
     windows.showMainWindow();
   }
-  if (options.hidden && !options.automation) showMainWindowUnlessInTray(windows, trayIcon);
+  const auto trayWait = options.hidden && !options.automation ? showMainWindowUnlessInTray(*timer, windows, trayIcon)
+                                                                : platform::Timer::Handle();
 
   // 8. Other programs may reach the timer through the local API, when it is switched on.
   api.restartListener();
 
   // 9. The tray follows the running timer once a second.
-  TrayTicker ticker(state, trayIcon);
+  TrayTicker ticker(state, trayIcon, *timer);
 
   // 10. Ending the session or Ctrl+C quits like the menu does, so pending changes are saved.
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {

@@ -6,29 +6,37 @@ namespace ombravel {
 
 namespace {
 
-constexpr auto kPoll = std::chrono::milliseconds(50);
-constexpr int kPolls = 60;  // 3 seconds in all
+constexpr auto kLongestWait = std::chrono::seconds(3);
 
 }  // namespace
 
-QuitHandshake::QuitHandshake(Shell& shell, unsigned windowCount, std::function<void()> stopWork,
+QuitHandshake::QuitHandshake(Shell& shell, platform::Timer& timer, unsigned windowCount, std::function<void()> stopWork,
                              std::function<void()> endProgram)
-    : shell_(shell), windowCount_(windowCount), stopWork_(std::move(stopWork)), endProgram_(std::move(endProgram)) {}
-
-QuitHandshake::~QuitHandshake() {
-  if (waiter_.joinable()) waiter_.join();
-}
+    : shell_(shell),
+      timer_(timer),
+      windowCount_(windowCount),
+      stopWork_(std::move(stopWork)),
+      endProgram_(std::move(endProgram)) {}
 
 void QuitHandshake::request() {
-  std::lock_guard lock(mutex_);
-  if (waiter_.joinable()) return;
+  if (requested_) return;
+  requested_ = true;
   acks_ = 0;
   stopWork_();
   shell_.emit("quit-requested", nullptr);
-  waiter_ = std::thread([this] {
-    for (int poll = 0; poll < kPolls && acks_.load() < windowCount_; ++poll) std::this_thread::sleep_for(kPoll);
-    endProgram_();
-  });
+  deadline_ = timer_.after(kLongestWait, [this] { end(); });
+}
+
+void QuitHandshake::windowReady() {
+  ++acks_;
+  if (requested_ && acks_ >= windowCount_) end();
+}
+
+void QuitHandshake::end() {
+  if (ended_) return;
+  ended_ = true;
+  deadline_.reset();
+  endProgram_();
 }
 
 }  // namespace ombravel

@@ -14,6 +14,7 @@
 
 #include "base/base64.h"
 #include "fake_https.h"
+#include "fake_timer.h"
 #include "temp_folder.h"
 #include "updates/update_commands.h"
 #include "updates/update_signature.h"
@@ -261,7 +262,8 @@ TEST(UpdateSource, ABuildWithoutFeedOrKeyIsUpdatedByThePackageManager) {
     CommandRouter router;
     CommandWorker worker;
     NoWindows windows;
-    QuitHandshake quit(windows, 2, [] {}, [] {});
+    tests::FakeTimer timer;
+    QuitHandshake quit(windows, timer, 2, [] {}, [] {});
     std::atomic<bool> relaunch{false};
     registerUpdateCommands(router, updater, worker, quit, relaunch);
     const auto answer = router.dispatch("main", R"({"command":"update_source","args":{}})");

@@ -21,23 +21,7 @@ void refreshTray(AppState& state, platform::Tray& tray, double now) {
   });
 }
 
-TrayTicker::TrayTicker(AppState& state, platform::Tray& tray)
-    : thread_([this, &state, &tray] {
-        std::unique_lock lock(mutex_);
-        while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
-          lock.unlock();
-          refreshTray(state, tray, state.clock.nowMs());
-          lock.lock();
-        }
-      }) {}
-
-TrayTicker::~TrayTicker() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  thread_.join();
-}
+TrayTicker::TrayTicker(AppState& state, platform::Tray& tray, platform::Timer& timer)
+    : tick_(timer.every(std::chrono::seconds(1), [&state, &tray] { refreshTray(state, tray, state.clock.nowMs()); })) {}
 
 }  // namespace ombravel

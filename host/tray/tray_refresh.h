@@ -1,12 +1,10 @@
 #pragma once
 // Keeps the tray icon, title and tooltip in step with the running timer and the nudge.
 // refreshTray is safe from any thread; it takes the tray status lock, never the store's.
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+// TrayTicker belongs to the main thread, where it refreshes.
 
 #include "app/app_state.h"
+#include "platform/timer.h"
 #include "platform/tray.h"
 
 namespace ombravel {
@@ -17,19 +15,13 @@ double nowMs();
 /** Shows the current status; the image is replaced only when the icon's state changes. */
 void refreshTray(AppState& state, platform::Tray& tray, double now);
 
-/** Refreshes the tray once a second on its own thread, so the time advances with both windows hidden. */
+/** Refreshes the tray once a second while it lives, so the time advances with both windows hidden. */
 class TrayTicker {
  public:
-  TrayTicker(AppState& state, platform::Tray& tray);
-  ~TrayTicker();
-  TrayTicker(const TrayTicker&) = delete;
-  TrayTicker& operator=(const TrayTicker&) = delete;
+  TrayTicker(AppState& state, platform::Tray& tray, platform::Timer& timer);
 
  private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  std::thread thread_;
+  platform::Timer::Handle tick_;
 };
 
 }  // namespace ombravel
