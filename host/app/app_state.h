@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "base/thread_safety.h"
 #include "platform/clock.h"
 #include "tray/tray_status.h"
 
@@ -21,22 +21,22 @@ class Guarded {
   explicit Guarded(T initial = T{}) : value_(std::move(initial)) {}
 
   template <class F>
-  auto with(F&& use) {
-    std::lock_guard lock(mutex_);
+  auto with(F&& use) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     return use(value_);
   }
-  T get() {
-    std::lock_guard lock(mutex_);
+  T get() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     return value_;
   }
-  void set(T value) {
-    std::lock_guard lock(mutex_);
+  void set(T value) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     value_ = std::move(value);
   }
 
  private:
-  std::mutex mutex_;
-  T value_;
+  Mutex mutex_;
+  T value_ GUARDED_BY(mutex_);
 };
 
 struct StoreState {

@@ -157,32 +157,31 @@ Result<Json> runJob(std::string_view command, const Job& job) {
 
 }  // namespace
 
-CommandWorker::CommandWorker()
-    : thread_([this] {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-          wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-          if (queue_.empty()) return;
-          auto work = std::move(queue_.front());
-          queue_.pop_front();
-          lock.unlock();
-          work();
-          lock.lock();
-        }
-      }) {}
+CommandWorker::CommandWorker() : thread_([this] {
+  while (auto work = next()) work();
+}) {}
 
 CommandWorker::~CommandWorker() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
   thread_.join();
 }
 
+std::function<void()> CommandWorker::next() {
+  MutexLock lock(mutex_);
+  wake_.wait(mutex_, [this]() REQUIRES(mutex_) { return stopping_ || !queue_.empty(); });
+  if (queue_.empty()) return nullptr;
+  auto work = std::move(queue_.front());
+  queue_.pop_front();
+  return work;
+}
+
 void CommandWorker::post(std::function<void()> work) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     queue_.push_back(std::move(work));
   }
   wake_.notify_all();

@@ -11,7 +11,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +20,7 @@
 #include "base/bytes.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "base/thread_safety.h"
 
 namespace ombravel {
 
@@ -81,13 +81,16 @@ class CommandWorker {
   CommandWorker& operator=(const CommandWorker&) = delete;
 
   /** Queues the work; safe from any thread. Work still queued at destruction runs first. */
-  void post(std::function<void()> work);
+  void post(std::function<void()> work) EXCLUDES(mutex_);
 
  private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
-  bool stopping_ = false;
+  /** Waits for the next work; none once stopping with nothing left. */
+  std::function<void()> next() EXCLUDES(mutex_);
+
+  Mutex mutex_;
+  std::condition_variable_any wake_;
+  std::deque<std::function<void()>> queue_ GUARDED_BY(mutex_);
+  bool stopping_ GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 

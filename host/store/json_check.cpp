@@ -3,7 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <mutex>
+#include "base/thread_safety.h"
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
@@ -50,8 +50,8 @@ static_assert(kParserPadding >= simdjson::SIMDJSON_PADDING);
  * them) between checks: touching fresh memory costs more than parsing a large store, so
  * a reused parser keeps saves of 10 MB close to the cost of the write itself.
  */
-std::mutex sharedParserMutex;
-simdjson::dom::parser sharedParser;
+Mutex sharedParserMutex;
+simdjson::dom::parser sharedParser GUARDED_BY(sharedParserMutex);
 
 /**
  * Texts from this size on get a parser of their own, freed after the parse: the buffers
@@ -60,7 +60,7 @@ simdjson::dom::parser sharedParser;
 constexpr std::size_t kLargestReusedParse = 32 * 1024 * 1024;
 
 bool simdjsonAccepts(std::string_view text) {
-  std::lock_guard lock(sharedParserMutex);
+  MutexLock lock(sharedParserMutex);
   return sharedParser.parse(text.data(), text.size(), /*realloc_if_needed=*/true).error() == simdjson::SUCCESS;
 }
 
@@ -134,7 +134,7 @@ std::string paddedForParsing(std::string_view text) {
 }
 
 bool readJson(const std::string& text, std::size_t deepest, const std::function<void(const simdjson::dom::element&)>& read) {
-  std::lock_guard lock(sharedParserMutex);
+  MutexLock lock(sharedParserMutex);
   simdjson::dom::parser once;
   simdjson::dom::parser& parser = text.size() < kLargestReusedParse ? sharedParser : once;
   if (parser.max_depth() != deepest &&

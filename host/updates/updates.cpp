@@ -109,7 +109,7 @@ Status acceptRelease(ByteView file, const Release& release, const UpdateSettings
 }
 
 Result<Json> Updater::check() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (!updatesItself()) return Result<Json>::failure("this copy of Ombravel has no update address");
   const auto text = https_->get(settings_.feed, settings_.caFile, {kLargestManifest, 15}, cancelled_);
   if (!text.ok()) return Result<Json>::failure(text.error());
@@ -128,7 +128,7 @@ Result<Json> Updater::check() {
 }
 
 Status Updater::install() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (!found_) return Status::failure("there is no update to install");
   if (!programWritable()) return Status::failure(std::string(kInstalledBySystem));
   const auto bytes = https_->get(found_->url, settings_.caFile, {kLargestRelease, 600}, cancelled_);

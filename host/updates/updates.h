@@ -10,7 +10,6 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 #include "base/bytes.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "base/thread_safety.h"
 #include "platform/https.h"
 
 namespace ombravel {
@@ -60,9 +60,9 @@ class Updater {
       : settings_(std::move(settings)), https_(std::move(https)) {}
 
   /** null when this is the newest version; else version, notes and whether it can be installed here. */
-  Result<Json> check();
+  Result<Json> check() EXCLUDES(mutex_);
   /** Downloads the release found by the last check, verifies it and replaces the program file. */
-  Status install();
+  Status install() EXCLUDES(mutex_);
   /** The program is quitting: the transfer under way ends within a second and no other starts. */
   void cancel() { cancelled_ = true; }
   /** False for a build without a feed or key: the system's package manager updates it. */
@@ -73,8 +73,8 @@ class Updater {
 
   const UpdateSettings settings_;
   const std::unique_ptr<platform::Https> https_;
-  std::mutex mutex_;
-  std::optional<Release> found_;
+  Mutex mutex_;
+  std::optional<Release> found_ GUARDED_BY(mutex_);
   std::atomic<bool> cancelled_{false};
 };
 

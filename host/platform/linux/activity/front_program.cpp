@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 
 #include "activity/app_name.h"
 #include "activity/sway_tree.h"
 #include "base/app_info.h"
+#include "base/thread_safety.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/activity/sway_ipc.h"
 
@@ -76,12 +76,12 @@ class KWinFrontProgram final : public FrontProgram {
   }
 
   bool available() override {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return reported_;
   }
 
   std::optional<std::string> current() override {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return front_;
   }
 
@@ -141,7 +141,7 @@ class KWinFrontProgram final : public FrontProgram {
     g_variant_get(parameters, "(i&s)", &pid, &windowClass);
     const auto name = nameFrom(pid, windowClass);
     {
-      std::lock_guard lock(self->mutex_);
+      MutexLock lock(self->mutex_);
       self->reported_ = true;
       self->front_ = name;
     }
@@ -151,9 +151,9 @@ class KWinFrontProgram final : public FrontProgram {
   GDBusConnection* bus_;
   guint registration_ = 0;
   std::filesystem::path scriptFile_;
-  std::mutex mutex_;
-  bool reported_ = false;
-  std::optional<std::string> front_;
+  Mutex mutex_;
+  bool reported_ GUARDED_BY(mutex_) = false;
+  std::optional<std::string> front_ GUARDED_BY(mutex_);
 };
 
 /** Asks Ombravel's GNOME Shell extension at each sample; it answers once the user has switched it on. */

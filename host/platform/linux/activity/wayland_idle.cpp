@@ -91,13 +91,19 @@ class ProtocolIdle final : public WaylandIdle {
       .global = onGlobal,
       .global_remove = [](void*, wl_registry*, std::uint32_t) {},
   };
+  // Functions rather than lambdas: the listeners are made while the class is still incomplete.
+  static void onIdled(void* data, ext_idle_notification_v1*) { static_cast<ProtocolIdle*>(data)->idled(); }
+  static void onResumed(void* data, ext_idle_notification_v1*) { static_cast<ProtocolIdle*>(data)->resumed(); }
+  static void onKdeIdle(void* data, org_kde_kwin_idle_timeout*) { static_cast<ProtocolIdle*>(data)->idled(); }
+  static void onKdeResumed(void* data, org_kde_kwin_idle_timeout*) { static_cast<ProtocolIdle*>(data)->resumed(); }
+
   static constexpr ext_idle_notification_v1_listener kNotificationListener = {
-      .idled = [](void* data, ext_idle_notification_v1*) { static_cast<ProtocolIdle*>(data)->idled(); },
-      .resumed = [](void* data, ext_idle_notification_v1*) { static_cast<ProtocolIdle*>(data)->resumed(); },
+      .idled = onIdled,
+      .resumed = onResumed,
   };
   static constexpr org_kde_kwin_idle_timeout_listener kTimeoutListener = {
-      .idle = [](void* data, org_kde_kwin_idle_timeout*) { static_cast<ProtocolIdle*>(data)->idled(); },
-      .resumed = [](void* data, org_kde_kwin_idle_timeout*) { static_cast<ProtocolIdle*>(data)->resumed(); },
+      .idle = onKdeIdle,
+      .resumed = onKdeResumed,
   };
 
   wl_display* display_;
