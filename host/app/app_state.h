@@ -1,7 +1,8 @@
 #pragma once
-// The host's shared state, safe to use from any thread. Each member except dataDir and clock has its
-// own mutex; when two are held at once they are taken in the order store, trayStatus,
-// badge, lastTrayIcon, and nudgeText before badge.
+// The host's shared state. In the program the main thread uses it (the commands and the tray's
+// ticker run there), but it stays safe to use from any thread. Each member except dataDir and
+// clock has its own mutex; when two are held at once they are taken in the order store,
+// trayStatus, badge, lastTrayIcon, and nudgeText before badge.
 
 #include <cstdint>
 #include <filesystem>

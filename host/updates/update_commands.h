@@ -1,5 +1,6 @@
 #pragma once
-// The commands of the About tab's updates. Registered at start-up; see each for its thread.
+// The commands of the About tab's updates. update_check and update_install run on the worker;
+// update_source and relaunch on the calling thread, the main thread.
 
 #include <atomic>
 
