@@ -21,7 +21,7 @@ string(APPEND asm ".section .note.GNU-stack,\"\",@progbits\n")
 set(table "// Generated from the interface bundle; do not edit.
 #include <cstddef>
 #include <cstdint>
-#include \"lib/resources.h\"
+#include \"bridge/resources.h\"
 
 ${declarations}
 namespace ombravel {

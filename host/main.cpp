@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <cstdio>
@@ -11,32 +12,30 @@
 #include <memory>
 #include <string>
 
-#include "activity/activity_commands.h"
-#include "api/api_commands.h"
+#include "activity/activity_log.h"
 #include "api/api_service.h"
 #include "api/timer_cli.h"
+#include "app/app_state.h"
+#include "app/quit.h"
+#include "app/register_commands.h"
+#include "base/app_info.h"
+#include "base/base64.h"
 #include "build_settings.h"
-#include "lib/app_info.h"
-#include "lib/app_state.h"
-#include "lib/host_commands.h"
-#include "lib/keyboard_shortcut_commands.h"
-#include "lib/quit.h"
-#include "lib/store_file.h"
-#include "lib/tray_refresh.h"
-#include "lib/base64.h"
-#include "lib/updates.h"
-#include "platform/data_folder.h"
+#include "store/store_file.h"
+#include "tray/tray_refresh.h"
+#include "updates/updates.h"
 #include "platform/activity_sampler.h"
+#include "platform/clock.h"
+#include "platform/data_folder.h"
 #include "platform/global_shortcut.h"
 #include "platform/gnome_keybindings.h"
-#include "platform/linux/desktop_commands.h"
 #include "platform/linux/dialogs.h"
-#include "platform/linux/system_fonts.h"
 #include "platform/linux/windows.h"
 #include "platform/main_thread.h"
 #include "platform/notifications.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
+#include "platform/timer.h"
 #include "platform/tray.h"
 
 namespace {
@@ -101,19 +100,14 @@ std::string takeActivationToken() {
 }
 
 /** How long a start in the tray waits for a tray to show the icon: panels may start after the program. */
-constexpr guint kTrayWaitSeconds = 4;
+constexpr auto kTrayWait = std::chrono::seconds(4);
 
 /** A start in the tray with no tray on the desktop would leave nothing visible: the main window shows instead. */
-void showMainWindowUnlessInTray(platform::GtkShell& windows, const platform::Tray& tray) {
-  struct Waiting {
-    platform::GtkShell& windows;
-    const platform::Tray& tray;
-  };
-  g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kTrayWaitSeconds, +[](gpointer data) -> gboolean {
-    const auto* waiting = static_cast<const Waiting*>(data);
-    if (!waiting->tray.shown()) waiting->windows.showMainWindow();
-    return G_SOURCE_REMOVE;
-  }, new Waiting{windows, tray}, [](gpointer data) { delete static_cast<Waiting*>(data); });
+platform::Timer::Handle showMainWindowUnlessInTray(platform::Timer& timer, platform::GtkShell& windows,
+                                                   const platform::Tray& tray) {
+  return timer.after(kTrayWait, [&windows, &tray] {
+    if (!tray.shown()) windows.showMainWindow();
+  });
 }
 
 int run(int argc, char** argv, std::atomic<bool>& relaunch) {
@@ -163,17 +157,22 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
 
   // 3. Activity older than the days kept goes first.
   activity::ActivityLog activityLog(dataDir.value() / "Activity");
-  activityLog.prune(nowMs());
+  activityLog.prune(platform::Clock::system().nowMs());
 
   // 4. Shared state, the windows and the command handlers. The windows stay hidden until
   //    start-up has succeeded; their pages load once the loop runs.
   AppState state(dataDir.value());
   CommandRouter router;
   if (g_getenv("OMBRAVEL_TRACE")) router.enableTrace();
-  platform::GtkShell windows(router, {.automation = options.automation});
+  platform::GtkShell windows(
+      [&router](std::string_view window, std::string_view request, Reply answer, std::optional<std::string> beside) {
+        router.dispatch(window, request, std::move(answer), std::move(beside));
+      },
+      {.automation = options.automation});
   // At quit a check or download is cancelled, so the worker it runs on ends in time.
   Updater updater(updateSettings(options.automation));
-  QuitHandshake quit(windows, /*windowCount=*/2, [&updater] { updater.cancel(); },
+  const auto timer = platform::Timer::create();
+  QuitHandshake quit(windows, *timer, /*windowCount=*/2, [&updater] { updater.cancel(); },
                      [] { platform::postToMainThread(gtk_main_quit); });
 
   // 5. The tray icon and its menu.
@@ -192,18 +191,25 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   const auto notifications = platform::Notifications::create([&windows] { windows.showMainWindow(); });
   const auto shortcut = platform::GlobalShortcut::create([&windows] { windows.emit("shortcut-pressed", nullptr, "main"); });
   CommandWorker worker;
-  registerHostCommands(router, state, windows, quit, trayIcon);
-  platform::registerDialogCommands(router, windows);
-  platform::registerSystemFontCommands(router);
-  api::registerApiCommands(router, api, worker);
-  activity::registerActivityCommands(router, activityLog, *sampler);
-  registerNotificationCommands(router, *notifications);
-  platform::registerDesktopCommands(router, *shortcut);
   const auto gnomeKeybindings = platform::GnomeKeybindings::create();
   const auto program = platform::programPath();
-  registerKeyboardShortcutCommands(router, keyboardSettingsDesktop(g_getenv("XDG_CURRENT_DESKTOP"), g_getenv("SWAYSOCK")),
-                                   gnomeKeybindings.get(), program.ok() ? program.value().string() : "ombravel");
-  registerUpdateCommands(router, updater, worker, quit, relaunch);
+  registerCommands(router, {
+      .state = state,
+      .windows = windows,
+      .quit = quit,
+      .tray = trayIcon,
+      .api = api,
+      .worker = worker,
+      .activityLog = activityLog,
+      .sampler = *sampler,
+      .notifications = *notifications,
+      .shortcut = *shortcut,
+      .keyboardSettings = keyboardSettingsDesktop(g_getenv("XDG_CURRENT_DESKTOP"), g_getenv("SWAYSOCK")),
+      .gnomeKeybindings = gnomeKeybindings.get(),
+      .program = program.ok() ? program.value().string() : "ombravel",
+      .updater = updater,
+      .relaunch = relaunch,
+  });
   windows.createWindows();
   shell = &windows;
 
@@ -215,13 +221,14 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
     windows.useActivationToken(activationToken);
     windows.showMainWindow();
   }
-  if (options.hidden && !options.automation) showMainWindowUnlessInTray(windows, trayIcon);
+  const auto trayWait = options.hidden && !options.automation ? showMainWindowUnlessInTray(*timer, windows, trayIcon)
+                                                                : platform::Timer::Handle();
 
   // 8. Other programs may reach the timer through the local API, when it is switched on.
   api.restartListener();
 
   // 9. The tray follows the running timer once a second.
-  TrayTicker ticker(state, trayIcon);
+  TrayTicker ticker(state, trayIcon, *timer);
 
   // 10. Ending the session or Ctrl+C quits like the menu does, so pending changes are saved.
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {

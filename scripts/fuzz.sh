@@ -13,10 +13,10 @@ out=build-fuzz
 
 declare -A sources=(
   [request_reader]="host/api/http_request.cpp"
-  [json_check]="host/lib/json_check.cpp"
-  [command]="host/lib/commands.cpp host/lib/base64.cpp"
+  [json_check]="host/store/json_check.cpp"
+  [command]="host/bridge/commands.cpp host/base/base64.cpp host/base/json.cpp"
   [activity_day]="host/activity/activity_log.cpp host/platform/posix/files.cpp host/platform/linux/random.cpp"
-  [socket_table]="host/lib/socket_table.cpp"
+  [socket_table]="host/api/socket_table.cpp"
 )
 
 for target in "${targets[@]}"; do

@@ -11,6 +11,9 @@ echo "== host unit tests"
 echo "== host unit tests under ThreadSanitizer"
 scripts/thread-check.sh
 
+echo "== the host compiled by clang with its thread-safety analysis"
+scripts/thread-safety-check.sh
+
 echo "== host unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/address-check.sh
 

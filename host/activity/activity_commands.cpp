@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "lib/tray_refresh.h"
+#include "tray/tray_refresh.h"
 
 namespace ombravel::activity {
 
@@ -18,7 +18,7 @@ std::vector<ActivitySpan> spansArgument(const Args& args, std::string_view key) 
                        end->is_number() && std::isfinite(start->get<double>()) && std::isfinite(end->get<double>()) &&
                        (app == element.end() || app->is_null() || app->is_string());
     if (!valid) args.wrongType(key, expected);
-    ActivitySpan& span = spans.emplace_back(start->get<double>(), end->get<double>());
+    ActivitySpan& span = spans.emplace_back(ActivitySpan{start->get<double>(), end->get<double>(), std::nullopt});
     if (app != element.end() && app->is_string()) span.app = app->get<std::string>();
   }
   return spans;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "activity/activity_log.h"
-#include "lib/commands.h"
+#include "bridge/commands.h"
 #include "platform/activity_sampler.h"
 
 namespace ombravel::activity {

@@ -204,7 +204,7 @@ Result<std::vector<ActivitySpan>> ActivityLog::loadForAppend(LocalDate date) {
 }
 
 Status ActivityLog::append(const std::vector<ActivitySpan>& spans, double nowMs) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   prune(nowMs);
   const LocalDate today = localDateOf(nowMs);
   const LocalDate firstKept = daysBefore(today, kDaysKept - 1);
@@ -250,7 +250,7 @@ std::vector<ActivitySpan> ActivityLog::read(double from, double to) {
 }
 
 void ActivityLog::clear() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
 }

@@ -5,12 +5,12 @@
 // Threads: safe from any thread; one lock covers each read-merge-write of the day files.
 
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "lib/result.h"
+#include "base/result.h"
+#include "base/thread_safety.h"
 
 namespace ombravel::activity {
 
@@ -66,7 +66,8 @@ class ActivityLog {
   Result<std::vector<ActivitySpan>> loadForAppend(LocalDate date);
 
   const std::filesystem::path folder_;
-  std::mutex mutex_;
+  /** Held across a whole append or clear, so two never mix their day files. */
+  Mutex mutex_;
 };
 
 }  // namespace ombravel::activity

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/api_service.h"
-#include "lib/commands.h"
+#include "bridge/commands.h"
 
 namespace ombravel::api {
 

@@ -15,7 +15,7 @@ ApiService::ApiService(std::filesystem::path dataDir, Shell& shell)
 
 ApiService::~ApiService() {
   {
-    std::lock_guard lock(listenerMutex_);
+    MutexLock lock(listenerMutex_);
     listener_.reset();
   }
   relay_.close();
@@ -24,22 +24,21 @@ ApiService::~ApiService() {
 
 Json ApiService::info() {
   const ApiConfig config = [&] {
-    std::lock_guard lock(configMutex_);
+    MutexLock lock(configMutex_);
     return config_;
   }();
   Json info = Json::object();
   info["enabled"] = config.enabled;
   info["port"] = config.port;
   info["token"] = config.token;
-  std::lock_guard listenerLock(listenerMutex_);
-  std::lock_guard errorLock(errorMutex_);
+  MutexLock listenerLock(listenerMutex_);
+  MutexLock errorLock(errorMutex_);
   info["listening"] = listener_ != nullptr;
   info["error"] = listenError_ ? Json(*listenError_) : Json(nullptr);
   return info;
 }
 
 Status ApiService::saveAndUse(ApiConfig config) {
-  // Caller holds configMutex_.
   Status saved = saveApiConfig(dataDir_, config);
   if (saved.ok()) config_ = std::move(config);
   return saved;
@@ -48,7 +47,7 @@ Status ApiService::saveAndUse(ApiConfig config) {
 Result<Json> ApiService::configure(bool enabled, std::uint16_t port) {
   if (port < kLowestPort) return Result<Json>::failure(std::string(kChoosePort));
   {
-    std::lock_guard lock(configMutex_);
+    MutexLock lock(configMutex_);
     ApiConfig next{enabled, port, config_.token};
     if (next.token.empty() && enabled) {
       auto token = newToken();
@@ -63,7 +62,7 @@ Result<Json> ApiService::configure(bool enabled, std::uint16_t port) {
 
 Result<Json> ApiService::renewToken() {
   {
-    std::lock_guard lock(configMutex_);
+    MutexLock lock(configMutex_);
     auto token = newToken();
     if (!token.ok()) return Result<Json>::failure(token.error());
     if (Status saved = saveAndUse({config_.enabled, config_.port, std::move(token).value()}); !saved.ok()) {
@@ -75,19 +74,19 @@ Result<Json> ApiService::renewToken() {
 }
 
 std::string ApiService::token() {
-  std::lock_guard lock(configMutex_);
+  MutexLock lock(configMutex_);
   return config_.token;
 }
 
 void ApiService::restartListener() {
-  std::lock_guard lock(listenerMutex_);
+  MutexLock lock(listenerMutex_);
   listener_.reset();
   const auto [enabled, port] = [&] {
-    std::lock_guard configLock(configMutex_);
+    MutexLock configLock(configMutex_);
     return std::pair{config_.enabled, config_.port};
   }();
   const auto setError = [&](std::optional<std::string> text) {
-    std::lock_guard errorLock(errorMutex_);
+    MutexLock errorLock(errorMutex_);
     listenError_ = std::move(text);
   };
   setError(std::nullopt);

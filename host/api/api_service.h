@@ -9,15 +9,15 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "api/api_config.h"
 #include "api/listener.h"
 #include "api/relay.h"
-#include "lib/commands.h"
-#include "lib/shell.h"
+#include "base/thread_safety.h"
+#include "bridge/commands.h"
+#include "bridge/shell.h"
 
 namespace ombravel::api {
 
@@ -42,7 +42,7 @@ class ApiService {
   ApiRelay& relay() { return relay_; }
 
  private:
-  Status saveAndUse(ApiConfig config);
+  Status saveAndUse(ApiConfig config) REQUIRES(configMutex_);
   std::string token();
 
   const std::filesystem::path dataDir_;
@@ -50,12 +50,12 @@ class ApiService {
   // then the connections still being served.
   ApiRelay relay_;
   Connections connections_;
-  std::mutex configMutex_;
-  ApiConfig config_;
-  std::mutex listenerMutex_;
-  std::unique_ptr<ApiListener> listener_;
-  std::mutex errorMutex_;
-  std::optional<std::string> listenError_;
+  Mutex listenerMutex_ ACQUIRED_BEFORE(configMutex_, errorMutex_);
+  Mutex configMutex_;
+  ApiConfig config_ GUARDED_BY(configMutex_);
+  std::unique_ptr<ApiListener> listener_ GUARDED_BY(listenerMutex_);
+  Mutex errorMutex_;
+  std::optional<std::string> listenError_ GUARDED_BY(errorMutex_);
 };
 
 }  // namespace ombravel::api

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/utf8.h"
+#include "base/utf8.h"
 
 namespace ombravel::api {
 

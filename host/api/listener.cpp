@@ -43,7 +43,7 @@ void serveConnection(platform::TcpConnection& connection, std::string_view token
 Connections::~Connections() {
   std::list<Served> remaining;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto& served : served_) {
       if (served.connection) served.connection->shutDown();
     }
@@ -55,17 +55,17 @@ Connections::~Connections() {
 bool Connections::serve(std::unique_ptr<platform::TcpConnection> connection,
                         std::function<void(platform::TcpConnection&, const ReportProgress&)> work) {
   joinFinished();
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (countServed() >= kMostConnections && !closeOldestWaiting()) return false;
   auto& served = served_.emplace_back();
   served.connection = std::move(connection);
   served.thread = std::thread([this, &served, work = std::move(work)] {
     work(*served.connection, [this, &served](Progress progress) {
-      std::lock_guard reported(mutex_);
+      MutexLock reported(mutex_);
       served.waiting = progress == Progress::Waiting;
       return !served.madeRoom;
     });
-    std::lock_guard done(mutex_);
+    MutexLock done(mutex_);
     served.connection.reset();  // closed now, not when the thread is joined
     served.finished = true;
   });
@@ -92,7 +92,7 @@ bool Connections::closeOldestWaiting() {
 void Connections::joinFinished() {
   std::list<Served> finished;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto it = served_.begin(); it != served_.end();) {
       const auto next = std::next(it);
       if (it->finished) finished.splice(finished.end(), served_, it);

@@ -8,11 +8,11 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "api/http_request.h"
+#include "base/thread_safety.h"
 #include "platform/tcp.h"
 
 namespace ombravel::api {
@@ -64,13 +64,13 @@ class Connections {
     bool madeRoom = false;    // shut down for a newer connection; its thread is ending
     bool finished = false;
   };
-  void joinFinished();
-  // The two below need mutex_ held.
-  int countServed() const;
-  bool closeOldestWaiting();
+  void joinFinished() EXCLUDES(mutex_);
+  int countServed() const REQUIRES(mutex_);
+  bool closeOldestWaiting() REQUIRES(mutex_);
 
-  std::mutex mutex_;
-  std::list<Served> served_;
+  // Also guards the fields of each Served but its thread, which only the joining side touches.
+  Mutex mutex_;
+  std::list<Served> served_ GUARDED_BY(mutex_);
 };
 
 /** Accepts connections on its own thread until destroyed. */

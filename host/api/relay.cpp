@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "lib/commands.h"
+#include "bridge/commands.h"
 
 namespace ombravel::api {
 
@@ -15,7 +15,7 @@ ApiReply ApiRelay::relay(const ApiRequest& request) {
   const std::uint64_t id = nextId_.fetch_add(1);
   const auto waiting = std::make_shared<Waiting>();
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (closed_) return unavailableReply();
     pending_[id] = waiting;
   }
@@ -31,15 +31,15 @@ ApiReply ApiRelay::relay(const ApiRequest& request) {
     if (!received) reply(id, unavailableReply());
   });
 
-  std::unique_lock lock(mutex_);
-  waiting->answered.wait_for(lock, kReplyWait, [&] { return closed_ || waiting->reply.has_value(); });
+  MutexLock lock(mutex_);
+  waiting->answered.wait_for(mutex_, kReplyWait, [&]() REQUIRES(mutex_) { return closed_ || waiting->reply.has_value(); });
   pending_.erase(id);
   return waiting->reply ? std::move(*waiting->reply) : unavailableReply();
 }
 
 void ApiRelay::reply(std::uint64_t id, ApiReply answer) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const auto found = pending_.find(id);
     if (found == pending_.end() || found->second->reply) return;
     found->second->reply = std::move(answer);
@@ -49,7 +49,7 @@ void ApiRelay::reply(std::uint64_t id, ApiReply answer) {
 
 void ApiRelay::close() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     closed_ = true;
     for (const auto& [id, waiting] : pending_) waiting->answered.notify_one();
   }

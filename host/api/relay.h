@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 
+#include "base/thread_safety.h"
 #include "api/http_request.h"
-#include "lib/shell.h"
+#include "bridge/shell.h"
 
 namespace ombravel::api {
 
@@ -27,24 +27,25 @@ class ApiRelay {
   explicit ApiRelay(Shell& shell) : shell_(shell) {}
 
   /** Asks the main window and waits for its answer, at most 5 seconds; then, or when the window's page does not take the request, the unavailable reply. */
-  ApiReply relay(const ApiRequest& request);
+  ApiReply relay(const ApiRequest& request) EXCLUDES(mutex_);
   /** The window's answer; one for a request nobody waits for (any more) is dropped. */
-  void reply(std::uint64_t id, ApiReply answer);
+  void reply(std::uint64_t id, ApiReply answer) EXCLUDES(mutex_);
   /** Ends every wait now, and every later one at once, with the unavailable reply. */
-  void close();
+  void close() EXCLUDES(mutex_);
 
  private:
   /** One waiting connection: each has its own wake-up, so an answer wakes only its own thread. */
   struct Waiting {
     std::optional<ApiReply> reply;
-    std::condition_variable answered;
+    std::condition_variable_any answered;
   };
 
   Shell& shell_;
   std::atomic<std::uint64_t> nextId_{1};
-  std::mutex mutex_;
-  std::map<std::uint64_t, std::shared_ptr<Waiting>> pending_;
-  bool closed_ = false;
+  // Also guards each waiting connection's reply.
+  Mutex mutex_;
+  std::map<std::uint64_t, std::shared_ptr<Waiting>> pending_ GUARDED_BY(mutex_);
+  bool closed_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace ombravel::api

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "api/api_config.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace ombravel::api {
 

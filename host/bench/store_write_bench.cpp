@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/host_commands.h"
-#include "lib/json_check.h"
-#include "lib/store_file.h"
+#include "store/json_check.h"
+#include "store/store_commands.h"
+#include "store/store_file.h"
 
 namespace {
 
@@ -107,10 +107,9 @@ void measure(const fs::path& folder, std::size_t bytes) {
   // The whole command as a window sends it: the short request is decoded, the store text
   // beside it is taken over (copied out of the page's message, as the shell does), then saved.
   NoWindows windows;
-  ombravel::QuitHandshake quit(windows, 2, [] {}, [] {});
   ombravel::CommandRouter router;
   NoTray tray;
-  ombravel::registerHostCommands(router, state, windows, quit, tray);
+  ombravel::registerStoreCommands(router, state, windows, tray);
   const auto request = [&](std::uint64_t base) {
     return ombravel::jsonText({{"command", "set_store"}, {"args", {{"baseRev", base}}}, {"beside", "json"}});
   };

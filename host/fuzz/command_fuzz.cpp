@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "lib/commands.h"
+#include "bridge/commands.h"
 
 namespace {
 

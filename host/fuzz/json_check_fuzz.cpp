@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
-#include "lib/json_check.h"
+#include "store/json_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

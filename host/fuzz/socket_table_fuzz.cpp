@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/socket_table.h"
+#include "api/socket_table.h"
 
 using namespace ombravel;
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace ombravel::platform {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/bytes.h"
-#include "lib/result.h"
+#include "base/bytes.h"
+#include "base/result.h"
 
 namespace ombravel::platform {
 

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "lib/bytes.h"
-#include "lib/result.h"
+#include "base/bytes.h"
+#include "base/result.h"
 
 namespace ombravel::platform {
 

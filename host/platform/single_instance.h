@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/hand_over.h"
-#include "lib/result.h"
+#include "app/hand_over.h"
+#include "base/result.h"
 
 namespace ombravel::platform {
 

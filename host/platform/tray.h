@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/result.h"
-#include "lib/tray_status.h"
+#include "base/result.h"
+#include "tray/tray_status.h"
 
 namespace ombravel::platform {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/base64.h"
-#include "lib/commands.h"
+#include "base/base64.h"
+#include "bridge/commands.h"
 
 namespace ombravel {
 namespace {
@@ -214,6 +214,12 @@ TEST(FailureText, IsTheCodeAndTheSentenceAsJson) {
       {FailureCode::failed, "caf\xff", "{\"code\":\"failed\",\"message\":\"caf\xEF\xBF\xBD\"}"},
   };
   for (const auto& [code, message, text] : cases) EXPECT_EQ(failureText(code, message), text) << message;
+}
+
+TEST(CommandRouterDeathTest, ANameRegisteredTwiceStopsTheProgram) {
+  CommandRouter router;
+  router.add("ping", [](const Call&) -> Result<Json> { return Json(nullptr); });
+  EXPECT_DEATH(router.addDeferred("ping", [](const Call&, const Reply&) {}), "the command ping is registered twice");
 }
 
 TEST(JsonText, InvalidUtf8IsReplacedNotThrown) {

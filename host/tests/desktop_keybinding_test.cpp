@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "lib/desktop_keybinding.h"
-#include "lib/keyboard_shortcut_commands.h"
+#include "desktop/desktop_keybinding.h"
+#include "desktop/keyboard_shortcut_commands.h"
 
 namespace ombravel {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/file_services.h"
+#include "files/file_services.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lib/hand_over.h"
+#include "app/hand_over.h"
 
 namespace ombravel {
 namespace {

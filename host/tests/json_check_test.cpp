@@ -1,4 +1,4 @@
-#include "lib/json_check.h"
+#include "store/json_check.h"
 
 #include <gtest/gtest.h>
 #include <simdjson.h>

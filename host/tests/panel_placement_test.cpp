@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "lib/panel_placement.h"
+#include "tray/panel_placement.h"
 
 namespace ombravel {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "lib/resources.h"
+#include "bridge/resources.h"
 
 namespace ombravel {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/store_file.h"
+#include "store/store_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "fake_clock.h"
 #include "temp_folder.h"
 
 namespace ombravel {
@@ -263,6 +264,34 @@ TEST_F(StoreFile, BackupFailureDoesNotFailTheSave) {
   EXPECT_EQ(takeBackupNotice(state), std::nullopt);
   ASSERT_TRUE(setStore(state, "{\"again\":1}", 1).ok());
   EXPECT_EQ(takeBackupNotice(state), std::nullopt);
+}
+
+TEST_F(StoreFile, EachDaysFirstSaveMakesThatDaysCopyByTheClock) {
+  tests::FakeClock clock(0, "2025-03-20");
+  AppState state(root, clock);
+  ASSERT_TRUE(setStore(state, "{\"evening\":1}", 0).ok());
+  clock.set(0, "2025-03-21");  // past midnight
+  ASSERT_TRUE(setStore(state, "{\"night\":2}", 1).ok());
+  ASSERT_TRUE(setStore(state, "{\"morning\":3}", 2).ok());
+  EXPECT_EQ(backupNames(), (std::vector<std::string>{"2025-03-20.json", "2025-03-21.json"}));
+  EXPECT_EQ(readText(backups() / "2025-03-20.json"), "{\"evening\":1}");
+  EXPECT_EQ(readText(backups() / "2025-03-21.json"), "{\"night\":2}");
+}
+
+TEST_F(StoreFile, AFailedDailyCopyIsToldOnceADay) {
+  writeText(backups(), "a file where the folder should be");
+  tests::FakeClock clock(0, "2025-03-20");
+  AppState state(root, clock);
+  const struct {
+    const char* today;
+    bool told;
+  } saves[] = {{"2025-03-20", true}, {"2025-03-20", false}, {"2025-03-21", true}, {"2025-03-21", false}, {"2025-03-22", true}};
+  std::uint64_t rev = 0;
+  for (const auto& [today, told] : saves) {
+    clock.set(0, today);
+    ASSERT_TRUE(setStore(state, "{}", rev++).ok()) << today;
+    EXPECT_EQ(takeBackupNotice(state).has_value(), told) << today;
+  }
 }
 
 // Only copies named by a real date count towards the 14 kept; an earlier day's unfinished

@@ -12,9 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "fake_timer.h"
 #include "fake_tray.h"
-#include "lib/store_file.h"
-#include "lib/tray_refresh.h"
+#include "store/store_file.h"
+#include "tray/tray_refresh.h"
 #include "temp_folder.h"
 
 namespace ombravel {
@@ -48,7 +49,8 @@ class StoreThreads : public tests::TempFolderTest {};
 TEST_F(StoreThreads, SavesLoadsAndTheTrayAgreeOnEveryRevision) {
   AppState state(root);
   tests::FakeTray tray;
-  TrayTicker ticker(state, tray);
+  tests::FakeTimer timer;
+  TrayTicker ticker(state, tray, timer);
   const auto deadline = std::chrono::steady_clock::now() + kRunFor;
   const auto running = [&] { return std::chrono::steady_clock::now() < deadline; };
 

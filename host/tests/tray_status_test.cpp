@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "lib/json_check.h"
-#include "lib/store_file.h"
-#include "lib/tray_status.h"
+#include "store/json_check.h"
+#include "store/store_file.h"
+#include "tray/tray_status.h"
 
 namespace ombravel {
 namespace {

@@ -12,9 +12,13 @@
 #include <iterator>
 #include <thread>
 
-#include "lib/host_commands.h"
-#include "lib/update_signature.h"
-#include "lib/updates.h"
+#include "base/base64.h"
+#include "fake_https.h"
+#include "fake_timer.h"
+#include "temp_folder.h"
+#include "updates/update_commands.h"
+#include "updates/update_signature.h"
+#include "updates/updates.h"
 
 namespace ombravel {
 namespace {
@@ -258,12 +262,64 @@ TEST(UpdateSource, ABuildWithoutFeedOrKeyIsUpdatedByThePackageManager) {
     CommandRouter router;
     CommandWorker worker;
     NoWindows windows;
-    QuitHandshake quit(windows, 2, [] {}, [] {});
+    tests::FakeTimer timer;
+    QuitHandshake quit(windows, timer, 2, [] {}, [] {});
     std::atomic<bool> relaunch{false};
     registerUpdateCommands(router, updater, worker, quit, relaunch);
     const auto answer = router.dispatch("main", R"({"command":"update_source","args":{}})");
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ(answer.value(), Json(source)) << feed << " / " << publicKey;
+  }
+}
+
+class UpdateInstall : public tests::TempFolderTest {};
+
+/** The first 4 KB of this test's own executable: a program to the checks, and quick to sign and write. */
+std::string aSmallProgram() {
+  std::ifstream file("/proc/self/exe", std::ios::binary);
+  std::string start(4096, '\0');
+  file.read(start.data(), static_cast<std::streamsize>(start.size()));
+  return start;
+}
+
+TEST_F(UpdateInstall, OnlyAGoodReleaseReplacesTheProgram) {
+  const ReleaseKey key, otherKey;
+  const std::string program = aSmallProgram();
+  const std::string named = "version:0.19.0 file:ombravel-0.19.0-linux-x86_64";
+  const std::string manifestUrl = "https://x/manifest.json", releaseUrl = "https://x/ombravel";
+  const struct {
+    const char* name;
+    Result<std::string> download;
+    std::string signature;
+    const char* failure;  // null when it is installed
+  } cases[] = {
+      {"the signed release", program, key.signatureFile(program, true, named), nullptr},
+      {"a download that fails", Result<std::string>::failure("Connection reset by peer"),
+       key.signatureFile(program, true, named), "Connection reset by peer"},
+      {"a file signed with another key", program, otherKey.signatureFile(program, true, named),
+       "the update was signed with another key"},
+      {"a file other than the one signed", program + "x", key.signatureFile(program, true, named),
+       "the update does not match its signature"},
+      {"a signed script", std::string("#!/bin/sh\n"), key.signatureFile("#!/bin/sh\n", true, named),
+       "the update is not a Linux program"},
+  };
+  for (const auto& [name, download, signature, failure] : cases) {
+    const auto installed = root / "ombravel";
+    tests::writeText(installed, "the running program");
+    auto https = std::make_unique<tests::FakeHttps>();
+    https->answer(manifestUrl, R"({"version":"0.19.0","platforms":{"linux-x86_64":{"url":")" + releaseUrl +
+                                   R"(","signature":")" + toBase64(asBytes(signature)) + R"("}}})");
+    https->answer(releaseUrl, download);
+    Updater updater({manifestUrl, key.publicKeyFile(), "", installed, "0.18.1"}, std::move(https));
+    const auto checked = updater.check();
+    ASSERT_TRUE(checked.ok()) << name << ": " << checked.error();
+    EXPECT_EQ(checked.value()["installable"], true) << name;
+    const Status result = updater.install();
+    EXPECT_EQ(result.ok(), failure == nullptr) << name << ": " << result.error();
+    if (failure) {
+      EXPECT_EQ(result.error(), failure) << name;
+    }
+    EXPECT_EQ(tests::readText(installed), failure ? "the running program" : program) << name;
   }
 }
 

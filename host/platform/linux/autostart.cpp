@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "lib/app_info.h"
+#include "base/app_info.h"
 #include "platform/files.h"
 
 namespace ombravel::platform {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "lib/app_info.h"
+#include "base/app_info.h"
 #include "platform/data_folder.h"
 #include "platform/files.h"
 

@@ -6,42 +6,12 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "lib/file_services.h"
 #include "platform/linux/gobject_ptr.h"
 
 namespace ombravel::platform {
 
 namespace {
-
-struct Filter {
-  std::string name;
-  std::vector<std::string> extensions;
-};
-
-struct DialogRequest {
-  std::string title;
-  std::vector<Filter> filters;
-  std::string proposedName;
-};
-
-DialogRequest readRequest(const Call& call, bool withName) {
-  DialogRequest request{call.args.text("title"), {}, withName ? call.args.text("proposedName") : ""};
-  const Json& filters = call.args.array("filters");
-  for (const auto& filter : filters) {
-    if (!filter.is_object() || !filter.contains("name") || !filter["name"].is_string() ||
-        !filter.contains("extensions") || !filter["extensions"].is_array()) {
-      call.args.wrongType("filters", "objects with a name and a list of extensions");
-    }
-    Filter added{filter["name"].get<std::string>(), {}};
-    for (const auto& extension : filter["extensions"]) {
-      if (extension.is_string()) added.extensions.push_back(extension.get<std::string>());
-    }
-    request.filters.push_back(std::move(added));
-  }
-  return request;
-}
 
 /** "csv" matches report.csv and REPORT.CSV alike. */
 std::string caseInsensitivePattern(const std::string& extension) {
@@ -54,10 +24,12 @@ std::string caseInsensitivePattern(const std::string& extension) {
   return pattern;
 }
 
-void showDialog(GtkShell& windows, const Call& call, Reply reply, GtkFileChooserAction action,
-                const DialogRequest& request) {
+}  // namespace
+
+void chooseFile(GtkShell& windows, std::string_view window, const FileDialog& request, Chosen chosen) {
+  const GtkFileChooserAction action = request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      request.title.c_str(), windows.windowNamed(call.window), action,
+      request.title.c_str(), windows.windowNamed(window), action,
       action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Save" : "_Open", "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   for (const auto& filter : request.filters) {
@@ -71,33 +43,20 @@ void showDialog(GtkShell& windows, const Call& call, Reply reply, GtkFileChooser
     gtk_file_chooser_set_current_name(chooser, request.proposedName.c_str());
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  auto* pending = new Reply(std::move(reply));
+  auto* pending = new Chosen(std::move(chosen));
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* shown, gint response, gpointer data) {
-                     std::unique_ptr<Reply> answer(static_cast<Reply*>(data));
+                     std::unique_ptr<Chosen> answer(static_cast<Chosen*>(data));
                      const GObjectRef<GtkNativeDialog> dialog(shown);  // ours since it was made
-                     Json chosen(nullptr);
+                     std::optional<std::filesystem::path> chosen;
                      if (response == GTK_RESPONSE_ACCEPT) {
                        if (const GText path{gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(shown))}) {
-                         chosen = pathText(path.get());
+                         chosen = std::filesystem::path(path.get());
                        }
                      }
                      (*answer)(chosen);
                    }),
                    pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
-}
-
-}  // namespace
-
-void registerDialogCommands(CommandRouter& router, GtkShell& windows) {
-  router.addDeferred("dialog_open", [&windows](const Call& call, Reply reply) {
-    const auto request = readRequest(call, false);
-    showDialog(windows, call, std::move(reply), GTK_FILE_CHOOSER_ACTION_OPEN, request);
-  });
-  router.addDeferred("dialog_save", [&windows](const Call& call, Reply reply) {
-    const auto request = readRequest(call, true);
-    showDialog(windows, call, std::move(reply), GTK_FILE_CHOOSER_ACTION_SAVE, request);
-  });
 }
 
 void showStartupFailure(const std::string& sentence) {

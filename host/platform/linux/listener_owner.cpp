@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "lib/socket_table.h"
+#include "api/socket_table.h"
 #include "platform/files.h"
 #include "platform/tcp.h"
 

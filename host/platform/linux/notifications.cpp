@@ -8,7 +8,7 @@
 #include <mutex>
 #include <set>
 
-#include "lib/app_info.h"
+#include "base/app_info.h"
 #include "platform/linux/gobject_ptr.h"
 
 namespace ombravel::platform {

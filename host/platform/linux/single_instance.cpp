@@ -1,7 +1,7 @@
 // The first launch takes an exclusive lock on a file in the user's runtime folder and
 // listens on a Unix socket beside it; a later launch finds the lock taken, connects and
 // says "activate", with its activation token ("ombravel timer toggle" says "toggle-timer";
-// lib/hand_over.h). Only connections from the same user are heeded, and their message is
+// app/hand_over.h). Only connections from the same user are heeded, and their message is
 // read beside the main loop's other work, for two seconds at most.
 
 #include <fcntl.h>
@@ -20,8 +20,8 @@
 #include <string>
 #include <thread>
 
-#include "lib/app_info.h"
-#include "lib/hand_over.h"
+#include "base/app_info.h"
+#include "app/hand_over.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/single_instance.h"
 

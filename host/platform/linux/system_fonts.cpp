@@ -1,8 +1,6 @@
 // Finding an installed font through fontconfig, which knows every font of the desktop
 // and the characters each one has.
 
-#include "platform/linux/system_fonts.h"
-
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -10,10 +8,7 @@
 #include <cctype>
 #include <memory>
 
-#include "lib/base64.h"
-#include "lib/file_services.h"
-#include "lib/utf8.h"
-#include "platform/files.h"
+#include "base/utf8.h"
 #include "platform/system_fonts.h"
 
 namespace ombravel::platform {
@@ -87,27 +82,6 @@ std::optional<FontFace> findSystemFont(std::string_view text) {
     if (count == FcCharSetCount(wanted.get())) break;
   }
   return best;
-}
-
-void registerSystemFontCommands(CommandRouter& router) {
-  // Font files are large (a CJK font has 5 to 20 MB); the interface names the files it already
-  // holds in "known", and gets the bytes of the others only.
-  router.add("system_font_for", [](const Call& call) -> Result<Json> {
-    const auto text = call.args.text("text");
-    const Json& known = call.args.array("known");
-    const auto found = findSystemFont(text);
-    if (!found) return Json(nullptr);
-    Json answer = Json::object();
-    answer["path"] = pathText(found->path);
-    answer["index"] = found->index;
-    answer["bytes"] = nullptr;
-    if (std::find(known.begin(), known.end(), answer["path"]) == known.end()) {
-      auto bytes = readFile(found->path);
-      if (!bytes.ok()) return Result<Json>::failure(bytes.error());
-      answer["bytes"] = toBase64(bytes.value());  // as every byte string on the channel
-    }
-    return answer;
-  });
 }
 
 }  // namespace ombravel::platform

@@ -7,10 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "lib/app_info.h"
-#include "lib/json_check.h"
-#include "lib/panel_placement.h"
-#include "lib/resources.h"
+#include "base/app_info.h"
+#include "base/json.h"
+#include "store/json_check.h"
+#include "tray/panel_placement.h"
+#include "bridge/resources.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/main_thread.h"
 
@@ -212,7 +213,7 @@ std::string emitScript(std::string_view event, const Json& payload) {
 
 }  // namespace
 
-GtkShell::GtkShell(const CommandRouter& router, WindowOptions options) : router_(router), options_(options) {}
+GtkShell::GtkShell(CommandDispatch dispatch, WindowOptions options) : dispatch_(std::move(dispatch)), options_(options) {}
 
 void GtkShell::createWindows() {
   context_ = webkit_web_context_new_ephemeral();
@@ -272,7 +273,7 @@ gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* message,
     webkit_script_message_reply_return_error_message(reply, failure.c_str());
     return TRUE;
   }
-  view->shell->router_.dispatch(
+  view->shell->dispatch_(
       view->label, request->text,
       [answer = PendingAnswer(message, reply)](Result<Json> result) {
         // A command may answer from another thread; the page is only touched on the main thread.

@@ -8,12 +8,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "lib/commands.h"
-#include "lib/shell.h"
+#include "base/json.h"
+#include "base/result.h"
+#include "bridge/shell.h"
 #include "platform/tray.h"
 
 namespace ombravel::platform {
@@ -23,9 +25,16 @@ struct WindowOptions {
   bool automation = false;
 };
 
+/**
+ * Runs a page's command request from the window with this label and answers it exactly once,
+ * from any thread; `beside` is a large text argument sent beside the request.
+ */
+using CommandDispatch = std::function<void(std::string_view window, std::string_view request,
+                                           std::function<void(Result<Json>)> answer, std::optional<std::string> beside)>;
+
 class GtkShell final : public Shell {
  public:
-  GtkShell(const CommandRouter& router, WindowOptions options);
+  GtkShell(CommandDispatch dispatch, WindowOptions options);
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;
 
@@ -67,7 +76,7 @@ class GtkShell final : public Shell {
                                   gpointer view);
   static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer shell);
 
-  const CommandRouter& router_;
+  CommandDispatch dispatch_;
   WindowOptions options_;
   WebKitWebContext* context_ = nullptr;
   View main_{"main", this};

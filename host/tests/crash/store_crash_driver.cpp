@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app_state.h"
-#include "lib/store_file.h"
+#include "app/app_state.h"
+#include "store/store_file.h"
 #include "platform/files.h"
 
 namespace {

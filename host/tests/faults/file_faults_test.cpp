@@ -10,8 +10,8 @@
 #include "activity/activity_log.h"
 #include "api/api_config.h"
 #include "fault_injection.h"
-#include "lib/file_services.h"
-#include "lib/store_file.h"
+#include "files/file_services.h"
+#include "store/store_file.h"
 
 namespace ombravel::tests {
 namespace {

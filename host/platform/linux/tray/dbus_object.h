@@ -4,7 +4,7 @@
 
 #include <gio/gio.h>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace ombravel::platform {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "lib/app_info.h"
+#include "base/app_info.h"
 #include "platform/linux/tray/dbus_object.h"
 #include "platform/linux/tray/tray_images.h"
 #include "platform/process.h"

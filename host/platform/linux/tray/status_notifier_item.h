@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "lib/result.h"
-#include "lib/tray_status.h"
+#include "base/result.h"
+#include "tray/tray_status.h"
 #include "platform/linux/tray/tray_menu.h"
 
 namespace ombravel::platform {

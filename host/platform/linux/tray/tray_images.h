@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/tray_status.h"
+#include "tray/tray_status.h"
 #include "platform/linux/gobject_ptr.h"
 
 namespace ombravel::platform {

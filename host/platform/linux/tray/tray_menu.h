@@ -5,7 +5,7 @@
 
 #include <gio/gio.h>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "platform/tray.h"
 
 namespace ombravel::platform {

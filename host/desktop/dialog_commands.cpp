@@ -1,0 +1,41 @@
+#include "desktop/dialog_commands.h"
+
+#include "files/file_services.h"
+#include "platform/linux/dialogs.h"
+
+namespace ombravel {
+
+namespace {
+
+platform::FileDialog readRequest(const Call& call, bool save) {
+  platform::FileDialog request{call.args.text("title"), {}, save ? call.args.text("proposedName") : "", save};
+  const Json& filters = call.args.array("filters");
+  for (const auto& filter : filters) {
+    if (!filter.is_object() || !filter.contains("name") || !filter["name"].is_string() ||
+        !filter.contains("extensions") || !filter["extensions"].is_array()) {
+      call.args.wrongType("filters", "objects with a name and a list of extensions");
+    }
+    platform::FileFilter added{filter["name"].get<std::string>(), {}};
+    for (const auto& extension : filter["extensions"]) {
+      if (extension.is_string()) added.extensions.push_back(extension.get<std::string>());
+    }
+    request.filters.push_back(std::move(added));
+  }
+  return request;
+}
+
+void showDialog(platform::GtkShell& windows, const Call& call, Reply reply, bool save) {
+  const auto request = readRequest(call, save);
+  platform::chooseFile(windows, call.window, request, [reply = std::move(reply)](const auto& chosen) {
+    reply(chosen ? Json(pathText(*chosen)) : Json(nullptr));
+  });
+}
+
+}  // namespace
+
+void registerDialogCommands(CommandRouter& router, platform::GtkShell& windows) {
+  router.addDeferred("dialog_open", [&windows](const Call& call, Reply reply) { showDialog(windows, call, std::move(reply), false); });
+  router.addDeferred("dialog_save", [&windows](const Call& call, Reply reply) { showDialog(windows, call, std::move(reply), true); });
+}
+
+}  // namespace ombravel
