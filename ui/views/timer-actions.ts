@@ -6,13 +6,13 @@ import { invoke } from '../platform/host';
 import type { Entry } from '../core/document/store-types';
 import { heartbeat, HEARTBEAT_PERIOD_MS } from '../core/timer';
 import { resumeFlow, shortcutFlow, startFlow, stopAtFlow, stopFlow, type TimerFlowContext } from '../core/timer-flows';
-import { ui } from './ui-state.svelte';
+import { ui } from './state/ui.svelte';
 
 /** The flows read the document and the time anew after the away question, so both are functions. */
 export const timerContext: TimerFlowContext = {
   store: () => ui.store,
   now: () => Date.now(),
-  askAboutAway: (seconds) => ui.askAboutAway(seconds),
+  askAboutAway: (seconds) => ui.awayQuestion.ask(seconds),
 };
 
 export async function startTracking(projectId: string): Promise<void> {
@@ -49,14 +49,14 @@ export async function timerShortcut(): Promise<void> {
   try {
     const changed = await shortcutFlow({
       ...timerContext,
-      isAsking: () => ui.awayQuestion !== undefined,
+      isAsking: () => ui.awayQuestion.asked !== undefined,
       // Failing to raise the window must not keep the timer from stopping.
       showMain: () => void invoke('show_main').catch(() => undefined),
     });
     if (changed) ui.save(true);
   } catch (failure) {
     if (!(failure instanceof UserError)) throw failure;
-    ui.flash(failure.message);
+    ui.notices.flash(failure.message);
   }
 }
 

@@ -7,7 +7,7 @@ import type { KeyboardShortcutOffer } from '../../core/host-commands';
 import { userLocale } from '../../core/locale';
 import { feedbackAddress } from '../../core/settings/feedback';
 import { feedbackPage, programVersion } from '../build-info';
-import { ui } from '../ui-state.svelte';
+import { ui } from '../state/ui.svelte';
 
 function reason(failure: unknown): string {
   return failure instanceof Error ? failure.message : String(failure);

@@ -26,7 +26,7 @@ import {
 import { hasHost, invoke } from '../../platform/host';
 import type { ActivitySpan, ActivitySupport } from '../../core/host-commands';
 import { followNudge as followPublishedNudge, sendNudge, watchNudge } from '../panel/nudge';
-import { ui } from '../ui-state.svelte';
+import { ui } from './ui.svelte';
 
 const SAMPLE_PERIOD_MS = 30_000;
 /** A built suggester serves this long before it learns anew. */

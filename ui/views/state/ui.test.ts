@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import type { WindowLabel } from '../core/host-commands';
-import { defaultStore } from '../core/document/store';
-import type { Store } from '../core/document/store-types';
-import { toStoredText } from '../core/document/stored-text';
+import type { WindowLabel } from '../../core/host-commands';
+import { defaultStore } from '../../core/document/store';
+import type { Store } from '../../core/document/store-types';
+import { toStoredText } from '../../core/document/stored-text';
 
 /**
  * The native program as a window sees it: the message handler that answers commands
@@ -39,7 +39,7 @@ function installHost(label: WindowLabel, json = toStoredText(defaultStore())) {
 /** A window's state on fresh modules, so that no earlier test's listeners remain. */
 async function openWindow(...repairs: ((store: Store) => boolean)[]) {
   vi.resetModules();
-  const { UiState } = await import('./ui-state.svelte');
+  const { UiState } = await import('./ui.svelte');
   return new UiState(repairs);
 }
 
@@ -145,22 +145,22 @@ it('moves its clock every second while shown, and not at all while hidden', asyn
   installHost('panel');
   const ui = await openWindow();
   await ui.init();
-  const shownAt = ui.now;
+  const shownAt = ui.clock.now;
   await vi.advanceTimersByTimeAsync(3000);
-  expect(ui.now - shownAt).toBe(3000);
+  expect(ui.clock.now - shownAt).toBe(3000);
 
   let visibility: DocumentVisibilityState = 'hidden';
   Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => visibility });
   document.dispatchEvent(new Event('visibilitychange'));
-  const hiddenAt = ui.now;
+  const hiddenAt = ui.clock.now;
   await vi.advanceTimersByTimeAsync(60_000);
-  expect(ui.now).toBe(hiddenAt);
+  expect(ui.clock.now).toBe(hiddenAt);
 
   visibility = 'visible';
   document.dispatchEvent(new Event('visibilitychange'));
-  expect(ui.now - hiddenAt).toBe(60_000);
+  expect(ui.clock.now - hiddenAt).toBe(60_000);
   await vi.advanceTimersByTimeAsync(1000);
-  expect(ui.now - hiddenAt).toBe(61_000);
+  expect(ui.clock.now - hiddenAt).toBe(61_000);
 });
 
 it('stays on the load error without writing until the file can be read, then starts', async () => {
@@ -192,26 +192,26 @@ it('shows the load error, not the views, when a repair fails', async () => {
 it('shows one toast at a time, each for its full 3 seconds', async () => {
   installHost('main');
   const ui = await openWindow();
-  ui.flash('Website archived');
+  ui.notices.flash('Website archived');
   await vi.advanceTimersByTimeAsync(2000);
-  ui.flash('Website deleted');
+  ui.notices.flash('Website deleted');
   await vi.advanceTimersByTimeAsync(2999);
-  expect(ui.toast).toBe('Website deleted');
+  expect(ui.notices.toast).toBe('Website deleted');
   await vi.advanceTimersByTimeAsync(1);
-  expect(ui.toast).toBe('');
+  expect(ui.notices.toast).toBe('');
 });
 
 it('asks one away question at a time: flows that ask meanwhile wait for the same answer', async () => {
   installHost('main');
   const ui = await openWindow();
-  const first = ui.askAboutAway(1500);
-  const second = ui.askAboutAway(1500);
-  expect(ui.awayQuestion).toEqual({ seconds: 1500 });
+  const first = ui.awayQuestion.ask(1500);
+  const second = ui.awayQuestion.ask(1500);
+  expect(ui.awayQuestion.asked).toEqual({ seconds: 1500 });
 
-  ui.answerAway('discard');
+  ui.awayQuestion.answer('discard');
   expect(await Promise.all([first, second])).toEqual(['discard', 'discard']);
-  expect(ui.awayQuestion).toBeUndefined();
-  const next = ui.askAboutAway(60);
-  ui.answerAway('keep');
+  expect(ui.awayQuestion.asked).toBeUndefined();
+  const next = ui.awayQuestion.ask(60);
+  ui.awayQuestion.answer('keep');
   expect(await next).toBe('keep');
 });

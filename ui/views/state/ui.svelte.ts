@@ -1,0 +1,30 @@
+// The window's user-interface state: its document, and beside it where the window is,
+// its notices, the away question and the clock. Views import `ui` from here.
+
+import { listen } from '../../platform/host';
+import { backfillBillTo } from '../../core/invoices/snapshots';
+import { repairRunning } from '../../core/timer';
+import { AwayQuestion } from './away-question.svelte';
+import { Clock } from './clock.svelte';
+import { WindowDocument } from './document.svelte';
+import { Navigation } from './navigation.svelte';
+import { Notices } from './notices.svelte';
+
+export type { Section, SettingsTab, OpenDialog } from './navigation.svelte';
+export type { StoreRepair } from './document.svelte';
+
+export class UiState extends WindowDocument {
+  readonly navigation = new Navigation();
+  readonly notices = new Notices();
+  readonly awayQuestion = new AwayQuestion();
+  readonly clock = new Clock();
+
+  protected opened(): void {
+    // Sent to the main window once a day for each reason a daily copy could not be made.
+    listen('backup-failed', (text) => this.notices.flash(text));
+    this.clock.run();
+  }
+}
+
+/** This window's interface state; the document shown never has two running entries, and issued invoices keep their client block. */
+export const ui = new UiState([repairRunning, (store) => backfillBillTo(store) > 0]);
