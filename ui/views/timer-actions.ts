@@ -4,6 +4,7 @@
 import { UserError } from '../core/errors';
 import { invoke } from '../platform/host';
 import type { Entry } from '../core/document/store-types';
+import { removeProjectFlow, saveProjectFlow, type ProjectValues } from '../core/projects';
 import { heartbeat, HEARTBEAT_PERIOD_MS } from '../core/timer';
 import { resumeFlow, shortcutFlow, startFlow, stopAtFlow, stopFlow, type TimerFlowContext } from '../core/timer-flows';
 import { ui } from './state/ui.svelte';
@@ -36,6 +37,19 @@ export function editRunningNotes(notes: string): void {
   if (!entry) return;
   entry.notes = notes;
   ui.save();
+}
+
+/** Saves the project form; archiving a project stops its running timer first. */
+export async function saveProject(projectId: string | undefined, values: ProjectValues): Promise<void> {
+  if (await saveProjectFlow(timerContext, projectId, values)) ui.save(true);
+}
+
+/** Removes the project, or archives it when it has invoiced time, and says which in a toast. */
+export async function removeProject(projectId: string): Promise<void> {
+  const toast = await removeProjectFlow(timerContext, projectId);
+  if (!toast) return;
+  ui.save(true);
+  ui.notices.flash(toast);
 }
 
 /** Ends the running entry at the time (never later than now), without the away question. */

@@ -1,5 +1,5 @@
-// The window's document: what the views read and change, and the ways to save it. Views
-// change `ui.store` in place, then call `ui.save()`.
+// The window's document: what the views read, and the one way they change it:
+// `ui.edit(change)` runs a change of the document from core, then saves.
 //
 // The document is plain data, not deeply reactive: tens of thousands of entries would
 // otherwise cost a signal per field. Whatever reads `ui.store` follows its version, which
@@ -119,6 +119,16 @@ export abstract class WindowDocument {
 
   /** What the window starts once its document shows. */
   protected abstract opened(): void;
+
+  /**
+   * Runs the change on the document and saves it: at once, or once typing pauses with
+   * `typing`. A change that answers false changed nothing, and nothing is saved.
+   */
+  edit<T>(change: (store: Store) => T, { typing = false } = {}): T {
+    const result = change(this.#store);
+    if (result !== false) this.save(!typing);
+    return result;
+  }
 
   /** Saves the changed document: at once for discrete actions, else once typing pauses. */
   save(immediate = false): void {

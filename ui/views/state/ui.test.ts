@@ -92,6 +92,27 @@ it('saves typing once it pauses for 250 ms, and discrete actions at once', async
   expect(host.stored().profile.email).toBe('hello@acme.example');
 });
 
+it('an edit saves at once, typing once it pauses, and a change that answers false not at all', async () => {
+  const host = installHost('main');
+  const ui = await openWindow();
+  await ui.init();
+
+  expect(ui.edit((store) => (store.profile.email = 'hello@acme.example'))).toBe('hello@acme.example');
+  await settle();
+  expect(host.stored().profile.email).toBe('hello@acme.example');
+
+  ui.edit((store) => void (store.profile.name = 'Acme'), { typing: true });
+  await vi.advanceTimersByTimeAsync(200);
+  expect(host.stored().profile.name).toBe('');
+  await vi.advanceTimersByTimeAsync(50);
+  expect(host.stored().profile.name).toBe('Acme');
+
+  const commands = host.commands.length;
+  expect(ui.edit(() => false)).toBe(false);
+  await vi.advanceTimersByTimeAsync(250);
+  expect(host.commands).toHaveLength(commands);
+});
+
 it('reloads when another window saved, but not after its own saves', async () => {
   const host = installHost('panel');
   const ui = await openWindow();

@@ -1,6 +1,7 @@
 // Opening and closing the welcome tour. However it closes, it has been seen: it does not
 // open by itself again.
 
+import { setSetting } from '../../core/settings/changes';
 import { ui } from '../state/ui.svelte';
 
 export function openTour(): void {
@@ -10,6 +11,5 @@ export function openTour(): void {
 export function closeTour(): void {
   ui.navigation.closeTour();
   if (ui.store.settings.didOnboard) return;
-  ui.store.settings.didOnboard = true;
-  ui.save(true);
+  ui.edit((store) => setSetting(store, 'didOnboard', true));
 }
