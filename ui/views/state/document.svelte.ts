@@ -32,12 +32,9 @@ export abstract class WindowDocument {
   /** Moves on with every change of the document; reading `store` depends on it. */
   #version = $state(0);
   #running = $derived(runningEntry(this.store));
-  /** The document is loaded: views are shown only when true. */
-  ready = $state(false);
-  /** Text of the last failed save, cleared by the next success. */
-  saveError = $state('');
-  /** Text of the failed load; while set, the load-error page is shown. */
-  loadError = $state('');
+  #ready = $state(false);
+  #saveError = $state('');
+  #loadError = $state('');
 
   readonly label: WindowLabel = windowLabel();
   readonly sync: StoreSync;
@@ -55,9 +52,24 @@ export abstract class WindowDocument {
       current: () => this.#store,
       replaceCurrent: (store) => this.#show(store),
       storedText: () => toStoredText(this.#store),
-      reportFailure: (text) => (this.saveError = text),
-      onSuccess: () => (this.saveError = ''),
+      reportFailure: (text) => (this.#saveError = text),
+      onSuccess: () => (this.#saveError = ''),
     });
+  }
+
+  /** The document is loaded: views are shown only when true. */
+  get ready(): boolean {
+    return this.#ready;
+  }
+
+  /** Text of the last failed save, cleared by the next success. */
+  get saveError(): string {
+    return this.#saveError;
+  }
+
+  /** Text of the failed load; while set, the load-error page is shown. */
+  get loadError(): string {
+    return this.#loadError;
   }
 
   /** The current document; the default one until loading succeeds. */
@@ -104,13 +116,13 @@ export abstract class WindowDocument {
       const repaired = this.#repairs.map((repair) => repair(this.store)).includes(true);
       if (repaired) this.save();
       applyAppearance(this.store.settings.appearance);
-      this.loadError = '';
-      this.ready = true;
+      this.#loadError = '';
+      this.#ready = true;
       // The views draw the document now: one they can't draw is one that can't be opened.
       flushSync();
     } catch (failure) {
-      this.ready = false;
-      this.loadError = failure instanceof UserError ? failure.message : `Couldn't open your data: ${reasonOf(failure)}`;
+      this.#ready = false;
+      this.#loadError = failure instanceof UserError ? failure.message : `Couldn't open your data: ${reasonOf(failure)}`;
       return;
     }
     this.#backend.watch(() => void this.reload());

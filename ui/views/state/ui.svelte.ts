@@ -19,6 +19,12 @@ export class UiState extends WindowDocument {
   readonly awayQuestion = new AwayQuestion();
   readonly clock = new Clock();
 
+  /** A dialog, the settings, the tour or the away question is open over the sections, which leave the keys to it. */
+  get modalOpen(): boolean {
+    const { dialog, settingsOpen, tourOpen } = this.navigation;
+    return dialog !== undefined || this.awayQuestion.asked !== undefined || settingsOpen || tourOpen;
+  }
+
   protected opened(): void {
     // Sent to the main window once a day for each reason a daily copy could not be made.
     listen('backup-failed', (text) => this.notices.flash(text));
