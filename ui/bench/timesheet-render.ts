@@ -5,7 +5,7 @@ import { flushSync, mount, unmount } from 'svelte';
 import '../views/theme.css';
 import '../views/controls.css';
 import Timesheet from '../views/timesheet/Timesheet.svelte';
-import { ui } from '../views/ui-state.svelte';
+import { ui } from '../views/state/ui.svelte';
 import { syntheticStore } from './synthetic-store';
 
 function median(times: number[]): number {
@@ -25,7 +25,7 @@ function timed(change: () => void, target: HTMLElement): number {
 export function renderTimes(runs: number): { entries: number; week: number; year: number; yearRows: number } {
   ui.store = syntheticStore();
   // A day well inside the years the document covers, whenever the benchmark runs.
-  ui.now = Date.UTC(2026, 5, 17, 12);
+  ui.clock.now = Date.UTC(2026, 5, 17, 12);
   const target = document.body.appendChild(document.createElement('div'));
   const week: number[] = [];
   const year: number[] = [];

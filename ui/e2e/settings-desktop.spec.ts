@@ -217,7 +217,7 @@ test('without an update the status line says the program is up to date; with aut
   await expect(dialog(page).getByText('Ombravel 0.18.1 is up to date.')).toBeVisible();
   await dialog(page).getByRole('switch', { name: 'Install automatically' }).uncheck();
   await page.evaluate(async () => {
-    const { ui } = await import('/views/ui-state.svelte.ts' as string);
+    const { ui } = await import('/views/state/ui.svelte.ts' as string);
     await ui.flush();
   });
   await page.reload();

@@ -6,7 +6,7 @@ import { expect, test, type Page } from '@playwright/test';
 // document the way views do, through the window's own state module, which the page
 // loaded from the development server and which a dynamic import hands back as is.
 
-type UiStateModule = typeof import('../views/ui-state.svelte');
+type UiStateModule = typeof import('../views/state/ui.svelte');
 
 const key = 'ombravel-store';
 
@@ -18,7 +18,7 @@ async function openWindow(page: Page, path: string, title: string): Promise<void
 /** Adds a client to the window's document and marks it changed, without saving yet. */
 function addClient(page: Page, name: string): Promise<void> {
   return page.evaluate(async (name) => {
-    const { ui } = (await import('/views/ui-state.svelte.ts' as string)) as UiStateModule;
+    const { ui } = (await import('/views/state/ui.svelte.ts' as string)) as UiStateModule;
     ui.store.clients.push({
       id: crypto.randomUUID().toUpperCase(),
       name,
@@ -34,14 +34,14 @@ function addClient(page: Page, name: string): Promise<void> {
 
 function flush(page: Page): Promise<void> {
   return page.evaluate(async () => {
-    const { ui } = (await import('/views/ui-state.svelte.ts' as string)) as UiStateModule;
+    const { ui } = (await import('/views/state/ui.svelte.ts' as string)) as UiStateModule;
     await ui.flush();
   });
 }
 
 function clientsInWindow(page: Page): Promise<string[]> {
   return page.evaluate(async () => {
-    const { ui } = (await import('/views/ui-state.svelte.ts' as string)) as UiStateModule;
+    const { ui } = (await import('/views/state/ui.svelte.ts' as string)) as UiStateModule;
     return ui.store.clients.map((client) => client.name).sort();
   });
 }

@@ -7,7 +7,7 @@ import { defaultStore } from '../core/document/store';
 import type { Store } from '../core/document/store-types';
 import type { FakeAnswers, FakeHost, FakeHostOptions } from '../platform/fake-host';
 
-type UiStateModule = typeof import('../views/ui-state.svelte');
+type UiStateModule = typeof import('../views/state/ui.svelte');
 
 export const storeKey = 'ombravel-store';
 export const HOUR = 3_600_000;
@@ -69,8 +69,8 @@ export function stored(page: Page): Promise<Store> {
 /** Opens the entry dialog as the timesheet does, for the entry or (with null) a new one. */
 export function openEntryDialog(page: Page, entryId: string | null): Promise<void> {
   return page.evaluate(async (entryId) => {
-    const { ui } = (await import('/views/ui-state.svelte.ts' as string)) as UiStateModule;
-    ui.openEntryDialog(entryId);
+    const { ui } = (await import('/views/state/ui.svelte.ts' as string)) as UiStateModule;
+    ui.navigation.openEntryDialog(entryId);
   }, entryId);
 }
 

@@ -547,7 +547,7 @@ test('imports a CSV file chosen in the browser', async ({ page }) => {
   const choosing = page.waitForEvent('filechooser');
   const importing = page.evaluate(async () => {
     const { importCsvFile } = (await import('/views/csv-actions.ts' as string)) as typeof import('../views/csv-actions');
-    const { ui } = (await import('/views/ui-state.svelte.ts' as string)) as typeof import('../views/ui-state.svelte');
+    const { ui } = (await import('/views/state/ui.svelte.ts' as string)) as typeof import('../views/state/ui.svelte');
     return importCsvFile({ store: () => ui.store, now: () => Date.now(), save: () => ui.save(true) });
   });
   await (await choosing).setFiles({ name: 'report.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });

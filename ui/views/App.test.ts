@@ -38,7 +38,7 @@ async function openMainWindow(text: string) {
   const { render } = await import('@testing-library/svelte');
   const { flushSync } = await import('svelte');
   const { default: App } = await import('./App.svelte');
-  const { ui } = await import('./ui-state.svelte');
+  const { ui } = await import('./state/ui.svelte');
   unmount = render(App).unmount;
   // The start the page began: it ends once the views have drawn the document, or failed to.
   await ui.init();

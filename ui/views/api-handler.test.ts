@@ -32,7 +32,7 @@ function installHost(store: Store) {
 /** The main window's state and its API handler on fresh modules, not yet started. */
 async function mainWindow() {
   vi.resetModules();
-  const { ui } = await import('./ui-state.svelte');
+  const { ui } = await import('./state/ui.svelte');
   const { registerApiHandler } = await import('./api-handler');
   return { ui, registerApiHandler };
 }

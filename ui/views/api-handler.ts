@@ -5,7 +5,7 @@
 import { messageOf } from '../core/errors';
 import { errorReply, handleApiRequest } from '../core/api/endpoints';
 import { listenForApiRequests, unavailableReply } from '../platform/api-relay';
-import { ui } from './ui-state.svelte';
+import { ui } from './state/ui.svelte';
 
 /** Starts answering local API requests; returns the function that stops it. */
 export function registerApiHandler(): () => void {

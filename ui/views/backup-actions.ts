@@ -4,7 +4,7 @@
 import { exportBackupFlow, backupFileType, restoreBackupFlow } from '../core/backup/backup-flows';
 import { pickOpenFile, pickSaveFile, readPickedFile, writePickedFile } from '../platform/dialogs';
 import { hasHost, invoke } from '../platform/host';
-import type { UiState } from './ui-state.svelte';
+import type { UiState } from './state/ui.svelte';
 
 export function exportBackup(ui: UiState): Promise<string | null> {
   return exportBackupFlow({

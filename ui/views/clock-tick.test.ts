@@ -53,7 +53,7 @@ it('a tick reads no entry of the document in the timesheet, the sidebar or the t
   const ui = await showDocument(yearsOfEntries());
   const { list, reads } = counted(ui.store.entries);
   ui.store = { ...ui.store, entries: list };
-  ui.now = now;
+  ui.clock.now = now;
   render(Timesheet);
   render(RunningCard);
   render(TrayPanel);
@@ -62,7 +62,7 @@ it('a tick reads no entry of the document in the timesheet, the sidebar or the t
   expect(elapsed.textContent).toBe('0:05:00');
 
   reads.count = 0;
-  ui.now = now + 61_000;
+  ui.clock.now = now + 61_000;
   flushSync();
   expect(elapsed.textContent).toBe('0:06:01');
   expect(reads.count).toBe(0);
@@ -70,7 +70,7 @@ it('a tick reads no entry of the document in the timesheet, the sidebar or the t
 
 it("a tick changes the running entry's row and day in the timesheet, and no other row or day", async () => {
   const ui = await showDocument(yearsOfEntries());
-  ui.now = now;
+  ui.clock.now = now;
   render(Timesheet);
   flushSync();
   const days = screen.getAllByRole('button', { name: 'Add entry on this day' }).map((button) => button.closest('section')!);
@@ -82,7 +82,7 @@ it("a tick changes the running entry's row and day in the timesheet, and no othe
 
   const changes = new MutationObserver(() => undefined);
   changes.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
-  ui.now = now + 61_000;
+  ui.clock.now = now + 61_000;
   flushSync();
   const changed = changes.takeRecords().map((record) =>
     record.target instanceof Element ? record.target : record.target.parentElement!,

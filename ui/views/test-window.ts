@@ -4,7 +4,7 @@
 import { vi } from 'vitest';
 import type { Store } from '../core/document/store-types';
 import { toStoredText } from '../core/document/stored-text';
-import { ui } from './ui-state.svelte';
+import { ui } from './state/ui.svelte';
 
 export const storageKey = 'ombravel-store';
 
@@ -12,7 +12,7 @@ export const storageKey = 'ombravel-store';
 export async function openWindow(store: Store) {
   localStorage.setItem(storageKey, toStoredText(store));
   vi.resetModules();
-  const { ui } = await import('./ui-state.svelte');
+  const { ui } = await import('./state/ui.svelte');
   await ui.init();
   return ui;
 }

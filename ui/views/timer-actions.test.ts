@@ -23,7 +23,7 @@ afterEach(() => {
 it('the shortcut without any finished entry only explains itself', async () => {
   const { ui, timerShortcut } = await openWindow(workStore());
   await timerShortcut();
-  expect(ui.toast).toBe('Start a project once; the shortcut resumes your last entry.');
+  expect(ui.notices.toast).toBe('Start a project once; the shortcut resumes your last entry.');
   expect(ui.store.entries).toEqual([]);
 });
 
@@ -35,10 +35,10 @@ it('the shortcut stops the running entry, asking about its away time in this win
 
   const pressed = timerShortcut();
   await vi.advanceTimersByTimeAsync(0);
-  expect(ui.awayQuestion).toEqual({ seconds: 1800 });
+  expect(ui.awayQuestion.asked).toEqual({ seconds: 1800 });
   // A second press while the question is open changes nothing.
   await timerShortcut();
-  ui.answerAway('discard');
+  ui.awayQuestion.answer('discard');
   await pressed;
   await vi.advanceTimersByTimeAsync(0);
   expect(stored().entries.map((piece) => [piece.start, piece.end])).toEqual([

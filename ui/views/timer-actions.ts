@@ -4,15 +4,16 @@
 import { UserError } from '../core/errors';
 import { invoke } from '../platform/host';
 import type { Entry } from '../core/document/store-types';
+import { removeProjectFlow, saveProjectFlow, type ProjectValues } from '../core/projects';
 import { heartbeat, HEARTBEAT_PERIOD_MS } from '../core/timer';
 import { resumeFlow, shortcutFlow, startFlow, stopAtFlow, stopFlow, type TimerFlowContext } from '../core/timer-flows';
-import { ui } from './ui-state.svelte';
+import { ui } from './state/ui.svelte';
 
 /** The flows read the document and the time anew after the away question, so both are functions. */
 export const timerContext: TimerFlowContext = {
   store: () => ui.store,
   now: () => Date.now(),
-  askAboutAway: (seconds) => ui.askAboutAway(seconds),
+  askAboutAway: (seconds) => ui.awayQuestion.ask(seconds),
 };
 
 export async function startTracking(projectId: string): Promise<void> {
@@ -38,6 +39,19 @@ export function editRunningNotes(notes: string): void {
   ui.save();
 }
 
+/** Saves the project form; archiving a project stops its running timer first. */
+export async function saveProject(projectId: string | undefined, values: ProjectValues): Promise<void> {
+  if (await saveProjectFlow(timerContext, projectId, values)) ui.save(true);
+}
+
+/** Removes the project, or archives it when it has invoiced time, and says which in a toast. */
+export async function removeProject(projectId: string): Promise<void> {
+  const toast = await removeProjectFlow(timerContext, projectId);
+  if (!toast) return;
+  ui.save(true);
+  ui.notices.flash(toast);
+}
+
 /** Ends the running entry at the time (never later than now), without the away question. */
 export function stopTrackingAt(time: number): void {
   stopAtFlow(timerContext, time);
@@ -49,14 +63,14 @@ export async function timerShortcut(): Promise<void> {
   try {
     const changed = await shortcutFlow({
       ...timerContext,
-      isAsking: () => ui.awayQuestion !== undefined,
+      isAsking: () => ui.awayQuestion.asked !== undefined,
       // Failing to raise the window must not keep the timer from stopping.
       showMain: () => void invoke('show_main').catch(() => undefined),
     });
     if (changed) ui.save(true);
   } catch (failure) {
     if (!(failure instanceof UserError)) throw failure;
-    ui.flash(failure.message);
+    ui.notices.flash(failure.message);
   }
 }
 

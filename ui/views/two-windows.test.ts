@@ -24,7 +24,7 @@ function installHost(store: Store) {
 /** Both windows' states on the same fresh modules, as the one web process holds them. */
 async function openWindows(host: FakeHost) {
   vi.resetModules();
-  const { UiState } = await import('./ui-state.svelte');
+  const { UiState } = await import('./state/ui.svelte');
   const main = new UiState();
   host.label = 'panel';
   const panel = new UiState();

@@ -10,6 +10,7 @@ import { formatBasisPoints, formatMoney } from '../money';
 import { plural } from '../plural';
 import { messageOf, UserError } from '../errors';
 import type { Invoice, InvoiceStatus, Store } from '../document/store-types';
+import { isEditable } from './drafts';
 import { eInvoiceMissing, sendsEInvoice } from './einvoice/invoice-page';
 import { dueLabel } from './labels';
 import { changeInvoiceStatus, redateInvoice } from './lifecycle';
@@ -152,7 +153,7 @@ function atClockTime(dayText: string, hours: number, minutes = 0, seconds = 0, m
 export function setIssueDay(invoice: Invoice, dayText: string): boolean {
   const old = new Date(invoice.issueDate);
   const time = atClockTime(dayText, old.getHours(), old.getMinutes(), old.getSeconds(), old.getMilliseconds());
-  if (time === undefined || invoice.status !== 'draft' || time === invoice.issueDate) return false;
+  if (time === undefined || !isEditable(invoice) || time === invoice.issueDate) return false;
   redateInvoice(invoice, time);
   return true;
 }
@@ -160,7 +161,7 @@ export function setIssueDay(invoice: Invoice, dayText: string): boolean {
 /** Noon of the chosen day, never before the issue. */
 export function setDueDay(invoice: Invoice, dayText: string): boolean {
   const time = atClockTime(dayText, 12);
-  if (time === undefined || invoice.status !== 'draft') return false;
+  if (time === undefined || !isEditable(invoice)) return false;
   invoice.dueDate = Math.max(time, invoice.issueDate);
   return true;
 }

@@ -7,13 +7,13 @@ import { projectRate } from '../clients';
 import { UserError } from '../errors';
 import { newId } from '../document/store';
 import type { BillTo, Invoice, InvoiceStatus, Profile, Store, Template } from '../document/store-types';
+import { clippedNotes } from './drafts';
 import { formatInvoiceNumber, allocateInvoiceNumber, isNumberTaken } from './numbering';
 import { billToFromClient, projectNames } from './snapshots';
 import { selectTemplate } from './templates';
 import { invoiceEntries, unbilledEntries } from './totals';
 
 const DAY = 86_400_000;
-const LONGEST_NOTES = 600;
 
 /** A deep copy of a stored record; the document may be a reactive proxy, which structuredClone refuses. */
 function copyOf<T>(record: T): T {
@@ -64,7 +64,7 @@ export function createInvoice(store: Store, request: NewInvoiceRequest): Invoice
   };
   if (request.template) {
     invoice.templateID = request.template.id;
-    invoice.notes = Array.from(request.template.notes).slice(0, LONGEST_NOTES).join('');
+    invoice.notes = clippedNotes(request.template.notes);
     invoice.showsEntryDetails = request.template.showsEntryDetails;
   }
   store.invoices.push(invoice);

@@ -7,6 +7,7 @@ import {
   chooseDiscountKind,
   optionsSummary,
   removeExtraLine,
+  setLineDescription,
   switchTemplate,
   typeDiscount,
   typePrice,
@@ -82,7 +83,10 @@ describe('invoice options', () => {
     expect(typePrice(line, '120')).toBe(true);
     expect(typePrice(line, 'ten')).toBe(false);
     expect(line.unitPriceCents).toBe(12000);
+    expect(setLineDescription(invoice, line.id, 'Hosting')).toBe(true);
+    expect(line.description).toBe('Hosting');
     removeExtraLine(invoice, line.id);
+    expect(setLineDescription(invoice, line.id, 'Gone')).toBe(false);
     expect(invoice.extraLines).toEqual([]);
   });
 });

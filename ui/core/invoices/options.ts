@@ -4,11 +4,11 @@
 import { formatBasisPoints, formatMoney, parseMoney, parsePercent } from '../money';
 import { newId } from '../document/store';
 import type { DiscountKind, ExtraLine, Invoice, Store } from '../document/store-types';
+import { clippedNotes, isEditable } from './drafts';
 import { invoiceTemplate } from './snapshots';
 import { selectTemplate } from './templates';
 import { invoiceCurrency } from './totals';
 
-const LONGEST_NOTES = 600;
 /** 100,000.00 in hundredths. */
 export const LARGEST_QUANTITY = 10_000_000;
 
@@ -20,7 +20,7 @@ export function switchTemplate(store: Store, invoice: Invoice, templateId: strin
   const old = invoiceTemplate(store, invoice);
   const chosen = selectTemplate(store.templates, templateId);
   invoice.templateID = chosen.id;
-  if (invoice.notes === old.notes) invoice.notes = Array.from(chosen.notes).slice(0, LONGEST_NOTES).join('');
+  if (invoice.notes === old.notes) invoice.notes = clippedNotes(chosen.notes);
   if (invoice.showsEntryDetails === old.showsEntryDetails) invoice.showsEntryDetails = chosen.showsEntryDetails;
 }
 
@@ -46,7 +46,7 @@ function typed(text: string, parse: (text: string) => number | undefined): numbe
 export function typeTax(invoice: Invoice, text: string): { error?: string; changed: boolean } {
   const basisPoints = typed(text, parsePercent);
   if (basisPoints === undefined) return { error: '0 to 100', changed: false };
-  if (invoice.status !== 'draft' || basisPoints === invoice.taxRateBasisPoints) return { changed: false };
+  if (!isEditable(invoice) || basisPoints === invoice.taxRateBasisPoints) return { changed: false };
   invoice.taxRateBasisPoints = basisPoints;
   return { changed: true };
 }
@@ -60,7 +60,7 @@ export function chooseDiscountKind(invoice: Invoice, kind: DiscountKind): void {
 export function typeDiscount(invoice: Invoice, text: string): boolean {
   const parse = invoice.discountKind === 'percent' ? parsePercent : parseMoney;
   const value = invoice.discountKind === 'none' ? undefined : typed(text, parse);
-  if (value === undefined || invoice.status !== 'draft' || value === invoice.discountValue) return false;
+  if (value === undefined || !isEditable(invoice) || value === invoice.discountValue) return false;
   invoice.discountValue = value;
   return true;
 }
@@ -89,4 +89,16 @@ export function typePrice(line: ExtraLine, text: string): boolean {
 
 export function removeExtraLine(invoice: Invoice, lineId: string): void {
   invoice.extraLines = invoice.extraLines.filter((line) => line.id !== lineId);
+}
+
+export function setReference(invoice: Invoice, text: string): void {
+  invoice.reference = text;
+}
+
+/** Answers false when the item is gone. */
+export function setLineDescription(invoice: Invoice, lineId: string, text: string): boolean {
+  const line = invoice.extraLines.find((candidate) => candidate.id === lineId);
+  if (!line) return false;
+  line.description = text;
+  return true;
 }

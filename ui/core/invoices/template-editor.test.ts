@@ -8,6 +8,7 @@ import {
   deleteTemplateQuestion,
   duplicateTemplate,
   makeDefaultTemplate,
+  setTemplateField,
   shownTemplate,
 } from './template-editor';
 import { makeTemplate, selectTemplate } from './templates';
@@ -85,5 +86,14 @@ describe('template editor rules', () => {
     expect(shownTemplate(store, undefined).id).toBe('classic');
     deleteTemplate(store, 'formal');
     expect(shownTemplate(store, 'formal').id).toBe('classic');
+  });
+
+  it('sets a field of a template while it is there', () => {
+    const store = defaultStore();
+    expect(setTemplateField(store, 'formal', 'footer', 'With thanks')).toBe(true);
+    expect(selectTemplate(store.templates, 'formal').footer).toBe('With thanks');
+    deleteTemplate(store, 'formal');
+    expect(setTemplateField(store, 'formal', 'footer', 'Gone')).toBe(false);
+    expect(store.templates.map((template) => template.footer)).not.toContain('Gone');
   });
 });

@@ -2,10 +2,11 @@
 // default; drafts and clients that name a template which is gone use the first one.
 
 import type { Store, Template } from '../document/store-types';
+import { LONGEST_NOTES } from './drafts';
 import { makeTemplate } from './templates';
 
 /** The editor's length limits, by field. */
-export const templateFieldLimits = { name: 40, notes: 600, terms: 300, footer: 80 } as const;
+export const templateFieldLimits = { name: 40, notes: LONGEST_NOTES, terms: 300, footer: 80 } as const;
 
 /** The template the editor shows: the selected one, or the first when it is gone. */
 export function shownTemplate(store: Store, selectedId: string | undefined): Template {
@@ -54,4 +55,12 @@ export function makeDefaultTemplate(store: Store, id: string): void {
   if (at <= 0) return;
   const [template] = store.templates.splice(at, 1);
   store.templates.unshift(template);
+}
+
+/** Sets a field of the template; answers false when another window deleted it. */
+export function setTemplateField<K extends keyof Template>(store: Store, id: string, field: K, value: Template[K]): boolean {
+  const template = store.templates.find((candidate) => candidate.id === id);
+  if (!template) return false;
+  template[field] = value;
+  return true;
 }

@@ -4,7 +4,7 @@ import { afterEach, expect, it } from 'vitest';
 import { formatTime } from '../../core/dates';
 import { entry, HOUR, MINUTE, workStore } from '../../core/fixtures/work-store';
 import { showDocument, stored } from '../test-window';
-import { activity } from './activity.svelte';
+import { activity } from '../state/activity.svelte';
 import AwayBanner from './AwayBanner.svelte';
 import NudgeBanner from './NudgeBanner.svelte';
 

@@ -11,7 +11,7 @@ beforeAll(supportModalDialogs);
 async function answered(choose: () => Promise<unknown>) {
   const ui = await showDocument(defaultStore());
   render(AwayQuestion);
-  const answer = ui.askAboutAway(25 * 60);
+  const answer = ui.awayQuestion.ask(25 * 60);
   await screen.findByRole('heading', { name: 'Keep the 0:25 away?' });
   await choose();
   return answer;

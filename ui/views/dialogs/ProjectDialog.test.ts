@@ -68,7 +68,7 @@ describe('removal', () => {
     expect(screen.getByText(note)).toBeTruthy();
     await fireEvent.click(screen.getByRole('button', { name: confirm }));
     await vi.waitFor(() => expect(onclose).toHaveBeenCalled());
-    expect(ui.toast).toBe(toast);
+    expect(ui.notices.toast).toBe(toast);
   });
 
   it('is not offered for an archived project with invoiced time', async () => {

@@ -114,7 +114,7 @@ it('e-mails through the mail program, shows the filed PDF to attach, and says so
   expect(url.searchParams.get('subject')).toBe('Invoice INV-2026-001 from Studio Nord');
   expect(url.searchParams.get('body')).toMatch(/^Hi Acme,\n\nPlease find attached invoice INV-2026-001 for \$100\.00, due .*\n\nThank you!\nStudio Nord$/s);
   expect(callsOf(host, 'reveal_file')).toEqual([{ path: `${FOLDER}/INV-2026-001.pdf` }]);
-  expect(ui.toast).toBe('Attach the PDF from the folder that opened');
+  expect(ui.notices.toast).toBe('Attach the PDF from the folder that opened');
 
   host.failures.open_address = 'No mail program';
   await expect(actions.emailInvoice(invoice())).rejects.toThrow('No mail program');

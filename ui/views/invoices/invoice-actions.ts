@@ -14,7 +14,7 @@ import { emailSubject, emailText, exportFileName, mailtoAddress } from '../../co
 import { selectTemplate } from '../../core/invoices/templates';
 import type { NewInvoicePreview } from '../../core/invoices/new-invoice';
 import type { Invoice, InvoiceStatus } from '../../core/document/store-types';
-import { ui } from '../ui-state.svelte';
+import { ui } from '../state/ui.svelte';
 
 export const filingContext: FilingContext = {
   store: () => ui.store,
@@ -35,8 +35,8 @@ export function createFromDialog(preview: NewInvoicePreview, templateId: string)
     template: selectTemplate(ui.store.templates, templateId),
   });
   ui.save(true);
-  ui.section = 'invoices';
-  ui.selectedInvoiceId = invoice.id;
+  ui.navigation.section = 'invoices';
+  ui.navigation.selectedInvoiceId = invoice.id;
 }
 
 /** Moves the invoice to the status; issuing files its PDF first. Saved either way, since a failed issue restores what it froze. */
@@ -79,7 +79,7 @@ export async function emailInvoice(invoice: Invoice): Promise<void> {
   const subject = emailSubject(invoice.number, ui.store.profile.name, document.language);
   await invoke('open_address', { address: mailtoAddress(recipient, subject, emailText(document, clientName(invoice))) });
   if (path !== undefined) await invoke('reveal_file', { path });
-  ui.flash('Attach the PDF from the folder that opened');
+  ui.notices.flash('Attach the PDF from the folder that opened');
 }
 
 export async function copyEmailText(invoice: Invoice): Promise<void> {
@@ -88,7 +88,7 @@ export async function copyEmailText(invoice: Invoice): Promise<void> {
   } catch (failure) {
     throw new Error(`Couldn't copy the email text: ${messageOf(failure)}`);
   }
-  ui.flash('Email text copied');
+  ui.notices.flash('Email text copied');
 }
 
 export async function showInFolder(invoice: Invoice): Promise<void> {
@@ -104,6 +104,6 @@ export function renumber(invoice: Invoice, text: string): void {
 /** Deletes the invoice; its entries are unbilled again and the list shows its first invoice. */
 export function removeInvoice(invoice: Invoice): void {
   deleteInvoice(ui.store, invoice);
-  ui.selectedInvoiceId = undefined;
+  ui.navigation.selectedInvoiceId = undefined;
   ui.save(true);
 }

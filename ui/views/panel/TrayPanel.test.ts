@@ -26,7 +26,7 @@ let unmount = () => {};
 /** The panel on fresh modules (the window state is one per page), once its document is loaded. */
 async function openPanel() {
   vi.resetModules();
-  const { ui } = await import('../ui-state.svelte');
+  const { ui } = await import('../state/ui.svelte');
   await ui.init();
   // Rendered with the same fresh copy of Svelte that the panel uses.
   const { render } = await import('@testing-library/svelte');

@@ -8,7 +8,7 @@ import type { KeyboardShortcutOffer } from '../../core/host-commands';
 import { userLocale } from '../../core/locale';
 import { feedbackAddress } from '../../core/settings/feedback';
 import { feedbackPage, programVersion } from '../build-info';
-import { ui } from '../ui-state.svelte';
+import { ui } from '../state/ui.svelte';
 
 /** Whether the system starts the program at login, which is what the switch shows. */
 export async function launchAtLogin(): Promise<{ enabled: boolean; error: string }> {

@@ -1,6 +1,6 @@
 // The settings dialog's tabs, in the order of its tab list.
 
-import type { SettingsTab } from '../ui-state.svelte';
+import type { SettingsTab } from '../state/ui.svelte';
 
 export const settingsTabs: readonly { id: SettingsTab; title: string }[] = [
   { id: 'business', title: 'Business' },

@@ -33,7 +33,7 @@ async function openShell() {
   store.settings.didOnboard = true;
   const ui = await showDocument(store);
   // The clients section, and no welcome tour, keep this test to the shell's own parts.
-  ui.section = 'clients';
+  ui.navigation.section = 'clients';
   vi.useFakeTimers();
   render(Shell);
 }

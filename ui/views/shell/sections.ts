@@ -1,6 +1,6 @@
 // The main window's sections, in the order of the sidebar and of Ctrl+1 to Ctrl+4.
 
-import type { Section } from '../ui-state.svelte';
+import type { Section } from '../state/ui.svelte';
 
 export const sections: readonly { id: Section; title: string }[] = [
   { id: 'timesheet', title: 'Timesheet' },

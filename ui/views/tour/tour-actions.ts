@@ -1,15 +1,15 @@
 // Opening and closing the welcome tour. However it closes, it has been seen: it does not
 // open by itself again.
 
-import { ui } from '../ui-state.svelte';
+import { setSetting } from '../../core/settings/changes';
+import { ui } from '../state/ui.svelte';
 
 export function openTour(): void {
-  ui.tourOpen = true;
+  ui.navigation.openTour();
 }
 
 export function closeTour(): void {
-  ui.tourOpen = false;
+  ui.navigation.closeTour();
   if (ui.store.settings.didOnboard) return;
-  ui.store.settings.didOnboard = true;
-  ui.save(true);
+  ui.edit((store) => setSetting(store, 'didOnboard', true));
 }

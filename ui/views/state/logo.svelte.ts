@@ -7,7 +7,7 @@ import { hasHost, invoke } from '../../platform/host';
 import { toByteArray } from '../../core/host-commands';
 import { logoTargetSize } from '../../core/settings/logo';
 import { cachedLogo, forgetLogo } from '../../pdf/invoice-pdf';
-import { ui } from '../ui-state.svelte';
+import { ui } from './ui.svelte';
 
 const IMAGE_TYPE = { name: 'Image', extensions: ['png', 'jpg', 'jpeg'] };
 

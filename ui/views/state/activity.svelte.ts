@@ -26,7 +26,7 @@ import {
 import { hasHost, invoke } from '../../platform/host';
 import type { ActivitySpan, ActivitySupport } from '../../core/host-commands';
 import { followNudge as followPublishedNudge, sendNudge, watchNudge } from '../panel/nudge';
-import { ui } from '../ui-state.svelte';
+import { ui } from './ui.svelte';
 
 const SAMPLE_PERIOD_MS = 30_000;
 /** A built suggester serves this long before it learns anew. */
@@ -71,7 +71,7 @@ export class ActivityState {
       settings: () => ui.store.settings,
     });
     tracker.onIdleEnded = (period) => {
-      if (addIdleAway(ui.store, period)) ui.save(true);
+      ui.edit((store) => addIdleAway(store, period));
     };
     this.tracker = tracker;
 
@@ -129,15 +129,13 @@ export class ActivityState {
   }
 
   addUntracked(item: UntrackedItem, projectId: string): void {
-    addUntracked(ui.store, item, projectId);
-    ui.save(true);
+    ui.edit((store) => addUntracked(store, item, projectId));
     this.#suggester = undefined;
     this.revision += 1;
   }
 
   hideUntracked(item: UntrackedItem): void {
-    hideUntracked(ui.store, item, Date.now());
-    ui.save(true);
+    ui.edit((store) => hideUntracked(store, item, Date.now()));
     this.revision += 1;
   }
 
@@ -155,7 +153,7 @@ export class ActivityState {
   }
 
   startFromNudge(projectId: string): void {
-    if (startFromNudge(this.reminders, ui.store, projectId, Date.now(), sendNudge)) ui.save(true);
+    ui.edit((store) => startFromNudge(this.reminders, store, projectId, Date.now(), sendNudge));
   }
 
   async #currentSuggester(now: number): Promise<ProjectSuggester> {

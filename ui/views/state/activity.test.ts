@@ -42,7 +42,7 @@ function installHost(store: Store, { sample = () => ({ idleMs: 1000, app: 'Figma
 /** The main window's state and activity on fresh modules, the monitor started. */
 async function startMain() {
   vi.resetModules();
-  const { ui } = await import('../ui-state.svelte');
+  const { ui } = await import('./ui.svelte');
   await ui.init();
   const { activity } = await import('./activity.svelte');
   await activity.startMonitor();

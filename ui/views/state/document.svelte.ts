@@ -1,5 +1,5 @@
-// The window's single user-interface state: the document the views read and change,
-// and the ways to save it. Views change `ui.store` in place, then call `ui.save()`.
+// The window's document: what the views read, and the one way they change it:
+// `ui.edit(change)` runs a change of the document from core, then saves.
 //
 // The document is plain data, not deeply reactive: tens of thousands of entries would
 // otherwise cost a signal per field. Whatever reads `ui.store` follows its version, which
@@ -8,66 +8,33 @@
 // shows `ui.snapshot(record)`, a copy made at each version.
 
 import { flushSync } from 'svelte';
-import { messageOf, UserError } from '../core/errors';
-import { invoke, listen, windowLabel } from '../platform/host';
-import type { WindowLabel } from '../core/host-commands';
-import { backfillBillTo } from '../core/invoices/snapshots';
-import { defaultStore } from '../core/document/store';
-import { windowBackend } from '../platform/store-backend';
-import { storeFields, type Entry, type Store } from '../core/document/store-types';
-import { sameValue, toStoredText } from '../core/document/stored-text';
-import { StoreSync } from '../core/document/sync';
-import { repairRunning, runningEntry } from '../core/timer';
-import type { AwayAnswer } from '../core/timer-flows';
-import { applyAppearance } from './appearance';
+import { messageOf, UserError } from '../../core/errors';
+import { invoke, listen, windowLabel } from '../../platform/host';
+import type { WindowLabel } from '../../core/host-commands';
+import { defaultStore } from '../../core/document/store';
+import { windowBackend } from '../../platform/store-backend';
+import { storeFields, type Entry, type Store } from '../../core/document/store-types';
+import { sameValue, toStoredText } from '../../core/document/stored-text';
+import { StoreSync } from '../../core/document/sync';
+import { runningEntry } from '../../core/timer';
+import { applyAppearance } from '../appearance';
 
 /** A start-up repair of the loaded document; returns whether it changed anything. */
 export type StoreRepair = (store: Store) => boolean;
 
-export type Section = 'timesheet' | 'clients' | 'projects' | 'invoices';
-
-export type SettingsTab = 'business' | 'invoices' | 'templates' | 'tracking' | 'permissions' | 'general';
-
-/** The dialog over the main window's sections; without an id it creates a new record. */
-export type OpenDialog =
-  | { kind: 'entry'; entryId?: string; day?: number }
-  | { kind: 'client'; clientId?: string }
-  | { kind: 'project'; projectId?: string }
-  | { kind: 'invoice'; clientId?: string };
-
 /** How long typing must pause before a debounced save writes. */
 const typingPause = 250;
-const toastDuration = 3000;
-const clockPeriod = 1000;
 
-export class UiState {
+/** The document of a window; `opened` runs once the document is first shown. */
+export abstract class WindowDocument {
   // Plain, not a signal: views follow `#version` alone.
   #store: Store = defaultStore();
   /** Moves on with every change of the document; reading `store` depends on it. */
   #version = $state(0);
   #running = $derived(runningEntry(this.store));
-  /** The document is loaded: views are shown only when true. */
-  ready = $state(false);
-  /** Text of the last failed save, cleared by the next success. */
-  saveError = $state('');
-  /** Text of the failed load; while set, the load-error page is shown. */
-  loadError = $state('');
-  /** The current time, updated every second once ready while the window shows; running durations are shown from it. */
-  now = $state(Date.now());
-  /** The main window's current section. */
-  section: Section = $state('timesheet');
-  /** The invoice the Invoices section shows; without one, the first listed. */
-  selectedInvoiceId: string | undefined = $state();
-  dialog: OpenDialog | undefined = $state();
-  /** The settings dialog is open, on `settingsTab`. */
-  settingsOpen = $state(false);
-  settingsTab: SettingsTab = $state('business');
-  /** The welcome tour is open over the main window. */
-  tourOpen = $state(false);
-  /** Text of the toast being shown; empty when none is. */
-  toast = $state('');
-  /** The away time the open away question asks about; absent while none is open. */
-  awayQuestion: { seconds: number } | undefined = $state();
+  #ready = $state(false);
+  #saveError = $state('');
+  #loadError = $state('');
 
   readonly label: WindowLabel = windowLabel();
   readonly sync: StoreSync;
@@ -76,10 +43,7 @@ export class UiState {
   readonly #repairs: readonly StoreRepair[];
   #pendingSave: ReturnType<typeof setTimeout> | undefined;
   #starting: Promise<void> | undefined;
-  #toastTimer: ReturnType<typeof setTimeout> | undefined;
-  #awayAnswer: Promise<AwayAnswer> | undefined;
   #answersQuit = false;
-  #answerAway: ((answer: AwayAnswer) => void) | undefined;
 
   constructor(repairs: readonly StoreRepair[] = []) {
     this.#repairs = repairs;
@@ -88,9 +52,24 @@ export class UiState {
       current: () => this.#store,
       replaceCurrent: (store) => this.#show(store),
       storedText: () => toStoredText(this.#store),
-      reportFailure: (text) => (this.saveError = text),
-      onSuccess: () => (this.saveError = ''),
+      reportFailure: (text) => (this.#saveError = text),
+      onSuccess: () => (this.#saveError = ''),
     });
+  }
+
+  /** The document is loaded: views are shown only when true. */
+  get ready(): boolean {
+    return this.#ready;
+  }
+
+  /** Text of the last failed save, cleared by the next success. */
+  get saveError(): string {
+    return this.#saveError;
+  }
+
+  /** Text of the failed load; while set, the load-error page is shown. */
+  get loadError(): string {
+    return this.#loadError;
   }
 
   /** The current document; the default one until loading succeeds. */
@@ -137,81 +116,30 @@ export class UiState {
       const repaired = this.#repairs.map((repair) => repair(this.store)).includes(true);
       if (repaired) this.save();
       applyAppearance(this.store.settings.appearance);
-      this.loadError = '';
-      this.ready = true;
+      this.#loadError = '';
+      this.#ready = true;
       // The views draw the document now: one they can't draw is one that can't be opened.
       flushSync();
     } catch (failure) {
-      this.ready = false;
-      this.loadError = failure instanceof UserError ? failure.message : `Couldn't open your data: ${messageOf(failure)}`;
+      this.#ready = false;
+      this.#loadError = failure instanceof UserError ? failure.message : `Couldn't open your data: ${messageOf(failure)}`;
       return;
     }
     this.#backend.watch(() => void this.reload());
-    // Sent to the main window once a day for each reason a daily copy could not be made.
-    listen('backup-failed', (text) => this.flash(text));
-    this.#runClock();
+    this.opened();
   }
 
-  /** Moves `now` on every second while the window shows; a hidden window's clock rests until it is shown again. */
-  #runClock(): void {
-    let ticking: ReturnType<typeof setInterval> | undefined;
-    const follow = () => {
-      clearInterval(ticking);
-      ticking = undefined;
-      if (document.visibilityState === 'hidden') return;
-      this.now = Date.now();
-      ticking = setInterval(() => (this.now = Date.now()), clockPeriod);
-    };
-    document.addEventListener('visibilitychange', follow);
-    follow();
-  }
-
-  /** Shows the text as the one toast for 3 seconds; a newer toast replaces it and gets its own 3 seconds. */
-  flash(text: string): void {
-    clearTimeout(this.#toastTimer);
-    this.toast = text;
-    this.#toastTimer = setTimeout(() => (this.toast = ''), toastDuration);
-  }
-
-  /** Opens the entry dialog for the entry, or for a new entry on the day (today without one). */
-  openEntryDialog(entryId: string | null, day?: number): void {
-    this.dialog = entryId === null ? { kind: 'entry', day } : { kind: 'entry', entryId };
-  }
-
-  openClientDialog(clientId: string | null): void {
-    this.dialog = clientId === null ? { kind: 'client' } : { kind: 'client', clientId };
-  }
-
-  openProjectDialog(projectId: string | null): void {
-    this.dialog = projectId === null ? { kind: 'project' } : { kind: 'project', projectId };
-  }
-
-  /** Opens the New Invoice dialog, for the client when one is given. */
-  openInvoiceDialog(clientId?: string): void {
-    this.dialog = { kind: 'invoice', clientId };
-  }
-
-  closeDialog(): void {
-    this.dialog = undefined;
-  }
+  /** What the window starts once its document shows. */
+  protected abstract opened(): void;
 
   /**
-   * Asks whether to keep the away time, in this window. A flow that asks while the
-   * question is open waits for the same answer rather than stacking a second question.
+   * Runs the change on the document and saves it: at once, or once typing pauses with
+   * `typing`. A change that answers false changed nothing, and nothing is saved.
    */
-  askAboutAway(seconds: number): Promise<AwayAnswer> {
-    if (this.#awayAnswer) return this.#awayAnswer;
-    this.awayQuestion = { seconds };
-    this.#awayAnswer = new Promise((resolve) => (this.#answerAway = resolve));
-    return this.#awayAnswer;
-  }
-
-  answerAway(answer: AwayAnswer): void {
-    const resolve = this.#answerAway;
-    this.#awayAnswer = undefined;
-    this.#answerAway = undefined;
-    this.awayQuestion = undefined;
-    resolve?.(answer);
+  edit<T>(change: (store: Store) => T, { typing = false } = {}): T {
+    const result = change(this.#store);
+    if (result !== false) this.save(!typing);
+    return result;
   }
 
   /** Saves the changed document: at once for discrete actions, else once typing pauses. */
@@ -304,6 +232,3 @@ export class UiState {
 function sameRecords(a: Store, b: Store): boolean {
   return storeFields.every((field) => field === 'timer' || a[field as keyof Store] === b[field as keyof Store]);
 }
-
-/** This window's interface state; the document shown never has two running entries, and issued invoices keep their client block. */
-export const ui = new UiState([repairRunning, (store) => backfillBillTo(store) > 0]);

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import type { WindowLabel } from '../core/host-commands';
-import { defaultStore } from '../core/document/store';
-import type { Store } from '../core/document/store-types';
-import { toStoredText } from '../core/document/stored-text';
-import { installFakeHost, uninstallFakeHost } from '../platform/fake-host';
+import type { WindowLabel } from '../../core/host-commands';
+import { defaultStore } from '../../core/document/store';
+import type { Store } from '../../core/document/store-types';
+import { toStoredText } from '../../core/document/stored-text';
+import { installFakeHost, uninstallFakeHost } from '../../platform/fake-host';
 
 let saveFailure = '';
 
@@ -29,7 +29,7 @@ function installHost(label: WindowLabel, json: string = toStoredText(defaultStor
 /** A window's state on fresh modules, so that no earlier test's listeners remain. */
 async function openWindow(...repairs: ((store: Store) => boolean)[]) {
   vi.resetModules();
-  const { UiState } = await import('./ui-state.svelte');
+  const { UiState } = await import('./ui.svelte');
   return new UiState(repairs);
 }
 
@@ -79,6 +79,27 @@ it('saves typing once it pauses for 250 ms, and discrete actions at once', async
   ui.save(true);
   await settle();
   expect(host.stored().profile.email).toBe('hello@acme.example');
+});
+
+it('an edit saves at once, typing once it pauses, and a change that answers false not at all', async () => {
+  const host = installHost('main');
+  const ui = await openWindow();
+  await ui.init();
+
+  expect(ui.edit((store) => (store.profile.email = 'hello@acme.example'))).toBe('hello@acme.example');
+  await settle();
+  expect(host.stored().profile.email).toBe('hello@acme.example');
+
+  ui.edit((store) => void (store.profile.name = 'Acme'), { typing: true });
+  await vi.advanceTimersByTimeAsync(200);
+  expect(host.stored().profile.name).toBe('');
+  await vi.advanceTimersByTimeAsync(50);
+  expect(host.stored().profile.name).toBe('Acme');
+
+  const commands = host.commands.length;
+  expect(ui.edit(() => false)).toBe(false);
+  await vi.advanceTimersByTimeAsync(250);
+  expect(host.commands).toHaveLength(commands);
 });
 
 it('reloads when another window saved, but not after its own saves', async () => {
@@ -134,22 +155,22 @@ it('moves its clock every second while shown, and not at all while hidden', asyn
   installHost('panel');
   const ui = await openWindow();
   await ui.init();
-  const shownAt = ui.now;
+  const shownAt = ui.clock.now;
   await vi.advanceTimersByTimeAsync(3000);
-  expect(ui.now - shownAt).toBe(3000);
+  expect(ui.clock.now - shownAt).toBe(3000);
 
   let visibility: DocumentVisibilityState = 'hidden';
   Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => visibility });
   document.dispatchEvent(new Event('visibilitychange'));
-  const hiddenAt = ui.now;
+  const hiddenAt = ui.clock.now;
   await vi.advanceTimersByTimeAsync(60_000);
-  expect(ui.now).toBe(hiddenAt);
+  expect(ui.clock.now).toBe(hiddenAt);
 
   visibility = 'visible';
   document.dispatchEvent(new Event('visibilitychange'));
-  expect(ui.now - hiddenAt).toBe(60_000);
+  expect(ui.clock.now - hiddenAt).toBe(60_000);
   await vi.advanceTimersByTimeAsync(1000);
-  expect(ui.now - hiddenAt).toBe(61_000);
+  expect(ui.clock.now - hiddenAt).toBe(61_000);
 });
 
 it('stays on the load error without writing until the file can be read, then starts', async () => {
@@ -181,26 +202,26 @@ it('shows the load error, not the views, when a repair fails', async () => {
 it('shows one toast at a time, each for its full 3 seconds', async () => {
   installHost('main');
   const ui = await openWindow();
-  ui.flash('Website archived');
+  ui.notices.flash('Website archived');
   await vi.advanceTimersByTimeAsync(2000);
-  ui.flash('Website deleted');
+  ui.notices.flash('Website deleted');
   await vi.advanceTimersByTimeAsync(2999);
-  expect(ui.toast).toBe('Website deleted');
+  expect(ui.notices.toast).toBe('Website deleted');
   await vi.advanceTimersByTimeAsync(1);
-  expect(ui.toast).toBe('');
+  expect(ui.notices.toast).toBe('');
 });
 
 it('asks one away question at a time: flows that ask meanwhile wait for the same answer', async () => {
   installHost('main');
   const ui = await openWindow();
-  const first = ui.askAboutAway(1500);
-  const second = ui.askAboutAway(1500);
-  expect(ui.awayQuestion).toEqual({ seconds: 1500 });
+  const first = ui.awayQuestion.ask(1500);
+  const second = ui.awayQuestion.ask(1500);
+  expect(ui.awayQuestion.asked).toEqual({ seconds: 1500 });
 
-  ui.answerAway('discard');
+  ui.awayQuestion.answer('discard');
   expect(await Promise.all([first, second])).toEqual(['discard', 'discard']);
-  expect(ui.awayQuestion).toBeUndefined();
-  const next = ui.askAboutAway(60);
-  ui.answerAway('keep');
+  expect(ui.awayQuestion.asked).toBeUndefined();
+  const next = ui.awayQuestion.ask(60);
+  ui.awayQuestion.answer('keep');
   expect(await next).toBe('keep');
 });

@@ -2,8 +2,8 @@
 // rather than each time a section is drawn: over tens of thousands of entries that work is
 // most of the cost of switching to a section.
 
-import { finishedSecondsByProject, unbilledByClient } from '../core/figures';
-import { ui } from './ui-state.svelte';
+import { finishedSecondsByProject, unbilledByClient } from '../../core/figures';
+import { ui } from './ui.svelte';
 
 class SectionFigures {
   readonly unbilledByClient = $derived(unbilledByClient(ui.store));

@@ -1,10 +1,10 @@
 // The global timer shortcut of the main window: registered as the setting says, at start
 // and whenever the setting changes; each press runs the timer shortcut's action.
 
-import { hasHost, invoke, listen } from '../platform/host';
-import { applyShortcut } from '../core/settings/shortcut';
-import { timerShortcut } from './timer-actions';
-import { ui } from './ui-state.svelte';
+import { hasHost, invoke, listen } from '../../platform/host';
+import { applyShortcut } from '../../core/settings/shortcut';
+import { timerShortcut } from '../timer-actions';
+import { ui } from './ui.svelte';
 
 const host = {
   enable: async () => void (await invoke('shortcut_enable')),

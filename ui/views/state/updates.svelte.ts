@@ -1,9 +1,9 @@
 // The update status of the main window: checks for a newer Ombravel, and installs it.
 
-import { hasHost, invoke } from '../platform/host';
-import type { UpdateSource } from '../core/host-commands';
-import { checkForUpdate, startUpdates, type UpdateContext, type UpdateState } from '../core/settings/updates';
-import { ui } from './ui-state.svelte';
+import { hasHost, invoke } from '../../platform/host';
+import type { UpdateSource } from '../../core/host-commands';
+import { checkForUpdate, startUpdates, type UpdateContext, type UpdateState } from '../../core/settings/updates';
+import { ui } from './ui.svelte';
 
 class Updates {
   /** Without the program there is nothing to update, which is what the status says. */
