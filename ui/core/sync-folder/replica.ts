@@ -1,0 +1,196 @@
+// One computer's side of the sync folder: its own changes (a snapshot and the log since),
+// everything it merged from the others, and the library that results.
+
+import { runningEntry } from '../timer';
+import { compareStamps, isLater, isTooFarAhead, receive, startClock, tick, type Stamp } from './clock';
+import { diffLibraries, type Change } from './changes';
+import { joiningBase, type Library, type ListKind } from './library';
+import { applyChange, liveRecords, materialise, type Registers } from './registers';
+import { numberConflicts, stopAllButLatestTimer, unbillEntriesOfDeletedInvoices, type NumberConflict } from './repairs';
+
+/** One computer's file in the sync folder, before it is encrypted. */
+export interface DeviceFile {
+  device: string;
+  /** The computer's name, as the other computers show it. */
+  name: string;
+  /** The latest stamp it issued or took in. */
+  clock: Stamp;
+  /** For each computer, the stamp of its latest change this one had merged. */
+  seen: Map<string, Stamp>;
+  /** Its latest write of each field and its deletions, as of its last compaction. */
+  snapshot: Change[];
+  /** Its changes since, oldest first. */
+  log: Change[];
+}
+
+/** Changes of a computer whose clock runs ahead, held back until this computer's clock reaches them. */
+export interface HeldBack {
+  device: string;
+  name: string;
+  count: number;
+}
+
+export interface MergeResult {
+  /** The merged library, to become this computer's document; it shares nothing with the replica. */
+  library: Library;
+  /** The changes of this merge's repairs, now in this computer's log. */
+  changes: Change[];
+  conflicts: NumberConflict[];
+  heldBack: HeldBack[];
+}
+
+export interface ReplicaOptions {
+  device: string;
+  name: string;
+  /** This computer's own file, as it last wrote it; absent when it joins. */
+  own?: DeviceFile;
+  /** The library as of this computer's last merge or recorded change; absent when it joins. */
+  base?: Library;
+}
+
+function copyLibrary(library: Library): Library {
+  return JSON.parse(JSON.stringify(library)) as Library;
+}
+
+export class SyncReplica {
+  readonly device: string;
+  name: string;
+  #clock: Stamp;
+  #registers: Registers = new Map();
+  /** This computer's own writes, compacted. */
+  #snapshot: Registers = new Map();
+  #log: Change[] = [];
+  #seen = new Map<string, Stamp>();
+  #peerSeen = new Map<string, Map<string, Stamp>>();
+  #peerNames = new Map<string, string>();
+  #heldBack = new Map<string, Change[]>();
+  #view: Library;
+
+  constructor(options: ReplicaOptions) {
+    this.device = options.device;
+    this.name = options.name;
+    this.#clock = options.own?.clock ?? startClock(options.device);
+    this.#view = options.base ? copyLibrary(options.base) : joiningBase();
+    if (options.own) {
+      for (const change of options.own.snapshot) applyChange(this.#snapshot, change);
+      this.#log = [...options.own.log];
+      for (const change of [...options.own.snapshot, ...options.own.log]) this.#take(change);
+      this.#seen = new Map(options.own.seen);
+    }
+  }
+
+  /** How many changes the log holds since the last compaction. */
+  get logLength(): number {
+    return this.#log.length;
+  }
+
+  /** This computer's edits since the last call, now in its log; `local` stays the caller's. */
+  record(local: Library, now: number): Change[] {
+    const stamp = () => (this.#clock = tick(this.#clock, now));
+    const { changes, copy } = diffLibraries(this.#view, local, stamp);
+    this.#view = copy;
+    this.#append(changes);
+    return changes;
+  }
+
+  /**
+   * Records `local`'s edits, takes in the other computers' files (a file seen before, or an
+   * older version of one, changes nothing), and answers the repaired library.
+   */
+  merge(local: Library, files: readonly DeviceFile[], now: number): MergeResult {
+    this.record(local, now);
+    // Each file's changes, and those held back from files merged before.
+    for (const file of files) {
+      if (file.device === this.device) continue;
+      this.#peerSeen.set(file.device, file.seen);
+      this.#peerNames.set(file.device, file.name);
+      this.#heldBack.set(file.device, [...file.snapshot, ...file.log]);
+    }
+    for (const [device, changes] of this.#heldBack) {
+      const waiting = changes.filter((change) => isTooFarAhead(change.stamp, now));
+      for (const change of changes) if (!isTooFarAhead(change.stamp, now)) this.#receive(change, now);
+      if (waiting.length > 0) this.#heldBack.set(device, waiting);
+      else this.#heldBack.delete(device);
+    }
+    const library = materialise(this.#registers, this.#view);
+    const changes = this.#repair(library, now);
+    if (runningEntry(library.store)?.id !== runningEntry(this.#view.store)?.id) delete library.store.timer;
+    this.#view = library;
+    return { library: copyLibrary(library), changes, conflicts: numberConflicts(library.store), heldBack: this.#heldBackReport() };
+  }
+
+  /** This computer's file as it is to be written. */
+  file(): DeviceFile {
+    const snapshot: Change[] = [];
+    for (const state of this.#snapshot.values()) {
+      for (const [field, write] of state.fields) snapshot.push({ kind: state.kind, id: state.id, field, value: write.value, stamp: write.stamp });
+      if (state.deleted) snapshot.push({ kind: state.kind as ListKind, id: state.id, deleted: true, stamp: state.deleted });
+    }
+    return { device: this.device, name: this.name, clock: this.#clock, seen: new Map(this.#seen), snapshot, log: [...this.#log] };
+  }
+
+  /**
+   * Call after merging every file in the folder. Folds the log into the snapshot and leaves out what no longer counts: writes another
+   * computer overwrote later (its file holds the later one), and the fields of records that
+   * stay deleted once every computer has seen the deletion. Deletions stay.
+   */
+  compact(): void {
+    for (const change of this.#log) applyChange(this.#snapshot, change);
+    this.#log = [];
+    const live = liveRecords(this.#registers);
+    for (const [key, own] of this.#snapshot) {
+      const merged = this.#registers.get(key)!;
+      const gone = !live.has(merged) && merged.deleted !== undefined && this.#everyoneSaw(merged.deleted);
+      for (const field of own.fields.keys()) {
+        if (gone || merged.fields.get(field)!.stamp.device !== this.device) own.fields.delete(field);
+      }
+      if (own.deleted && merged.deleted!.device !== this.device) delete own.deleted;
+      if (own.fields.size === 0 && !own.deleted) this.#snapshot.delete(key);
+    }
+  }
+
+  /** The other computers merged so far, with the time of the latest change taken from each. */
+  peers(): { device: string; name: string; lastChange?: number }[] {
+    return [...this.#peerNames].map(([device, name]) => ({ device, name, lastChange: this.#seen.get(device)?.wall }));
+  }
+
+  #append(changes: Change[]): void {
+    for (const change of changes) {
+      this.#log.push(change);
+      this.#take(change);
+    }
+  }
+
+  #take(change: Change): void {
+    applyChange(this.#registers, change);
+    const device = change.stamp.device;
+    if (isLater(change.stamp, this.#seen.get(device))) this.#seen.set(device, change.stamp);
+  }
+
+  #receive(change: Change, now: number): void {
+    this.#take(change);
+    this.#clock = receive(this.#clock, change.stamp, now);
+  }
+
+  /** Whether every computer's file says it had merged the change stamped `stamp`. */
+  #everyoneSaw(stamp: Stamp): boolean {
+    for (const seen of this.#peerSeen.values()) {
+      const latest = seen.get(stamp.device);
+      if (latest === undefined || compareStamps(latest, stamp) < 0) return false;
+    }
+    return true;
+  }
+
+  /** Repairs the library in place and records what they changed as this computer's writes. */
+  #repair(library: Library, now: number): Change[] {
+    const edits = [...stopAllButLatestTimer(library.store), ...unbillEntriesOfDeletedInvoices(library.store)];
+    const changes: Change[] = edits.map((edit) => ({ ...edit, stamp: (this.#clock = tick(this.#clock, now)) }));
+    this.#append(changes);
+    return changes;
+  }
+
+  #heldBackReport(): HeldBack[] {
+    return [...this.#heldBack].map(([device, changes]) => ({ device, name: this.#peerNames.get(device) ?? device, count: changes.length }));
+  }
+}
+
