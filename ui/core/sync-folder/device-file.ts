@@ -47,7 +47,8 @@ function snapshotRecords(changes: readonly Change[]): RecordText[] {
   }
   return [...records.values()].map(({ kind, id, writes, deleted }) => {
     const stamps = [...writes.values()].map((write) => write.stamp);
-    const at = writes.get('id')?.stamp ?? stamps.reduce((a, b) => (compareStamps(a, b) >= 0 ? a : b), deleted!);
+    const newest = stamps.reduce<Stamp | undefined>((a, b) => (a && compareStamps(a, b) >= 0 ? a : b), undefined);
+    const at = writes.get('id')?.stamp ?? newest ?? deleted!;
     const text: RecordText = { kind, id, at: stampText(at), fields: {} };
     for (const [field, { value, stamp }] of writes) {
       text.fields[field] = value;

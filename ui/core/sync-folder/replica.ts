@@ -130,19 +130,24 @@ export class SyncReplica {
   }
 
   /**
-   * Call after merging every file in the folder. Folds the log into the snapshot and leaves out what no longer counts: writes another
-   * computer overwrote later (its file holds the later one), and the fields of records that
-   * stay deleted once every computer has seen the deletion. Deletions stay.
+   * Folds the log into the snapshot and leaves out what no longer counts: writes another
+   * computer overwrote later (its file holds the later one) in records this one didn't
+   * create, and the fields of records that
+   * stay deleted once every computer with a file in the folder (`devices`) has merged the
+   * deletion. Deletions stay.
    */
-  compact(): void {
+  compact(devices: readonly string[]): void {
     for (const change of this.#log) applyChange(this.#snapshot, change);
     this.#log = [];
     const live = liveRecords(this.#registers);
     for (const [key, own] of this.#snapshot) {
       const merged = this.#registers.get(key)!;
-      const gone = !live.has(merged) && merged.deleted !== undefined && this.#everyoneSaw(merged.deleted);
+      const gone = !live.has(merged) && merged.deleted !== undefined && this.#everyoneSaw(merged.deleted, devices);
+      // The computer that created a record keeps all of it, so that no computer ever holds
+      // part of a record while another computer's file is on its way.
+      const created = merged.fields.get('id')?.stamp.device === this.device;
       for (const field of own.fields.keys()) {
-        if (gone || merged.fields.get(field)!.stamp.device !== this.device) own.fields.delete(field);
+        if (gone || (!created && merged.fields.get(field)!.stamp.device !== this.device)) own.fields.delete(field);
       }
       if (own.deleted && merged.deleted!.device !== this.device) delete own.deleted;
       if (own.fields.size === 0 && !own.deleted) this.#snapshot.delete(key);
@@ -172,10 +177,15 @@ export class SyncReplica {
     this.#clock = receive(this.#clock, change.stamp, now);
   }
 
-  /** Whether every computer's file says it had merged the change stamped `stamp`. */
-  #everyoneSaw(stamp: Stamp): boolean {
-    for (const seen of this.#peerSeen.values()) {
-      const latest = seen.get(stamp.device);
+  /**
+   * Whether every other computer, those with a file in the folder and any that a file
+   * names, had merged the change stamped `stamp` when it last wrote its file.
+   */
+  #everyoneSaw(stamp: Stamp, devices: readonly string[]): boolean {
+    const others = new Set([...devices, ...this.#peerSeen.keys(), ...[...this.#peerSeen.values()].flatMap((seen) => [...seen.keys()])]);
+    others.delete(this.device);
+    for (const device of others) {
+      const latest = this.#peerSeen.get(device)?.get(stamp.device);
       if (latest === undefined || compareStamps(latest, stamp) < 0) return false;
     }
     return true;
