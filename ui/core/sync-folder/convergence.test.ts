@@ -69,14 +69,18 @@ class Simulation {
     });
   }
 
-  /** The first computer's library, with two clients, their projects and some time, reaches the others. */
+  /** The first computer's library, with two clients, their projects and some time, reaches the others as they join. */
   begin(): void {
     const [first, ...others] = this.computers;
     for (const op of ['client', 'client', 'project', 'project', 'entry', 'entry', 'entry'] as const) {
       applyEdit(first, { op, pick: first.created }, this.now(first));
     }
     this.write(first, false);
-    for (const other of others) this.deliver(other, first.replica.device, 0);
+    // A computer writes its file as it joins, so that the others know to wait for it before forgetting deleted records.
+    for (const other of others) {
+      this.deliver(other, first.replica.device, 0);
+      this.write(other, false);
+    }
   }
 
   now(computer: Computer): number {
@@ -113,6 +117,18 @@ class Simulation {
     this.history.push(...result.changes);
     computer.library = result.library;
     expectWhole(result);
+  }
+
+  /** The library of a computer joining now, from every computer's latest file, compacted first or not. */
+  newcomer(compacted: boolean): Library {
+    const files = this.computers.map((computer) => {
+      if (compacted) computer.replica.compact([...this.folder.keys()]);
+      const read = readDeviceFile(writeDeviceFile(computer.replica.file()), { device: computer.replica.device, name: '' });
+      if (!read.ok) throw new Error(read.detail);
+      return read.file;
+    });
+    const replica = new SyncReplica({ device: 'New', name: 'New computer' });
+    return replica.merge({ store: defaultStore() }, files, this.time).library;
   }
 
   /** Every computer writes its file and reads everyone else's latest, until nothing changes. */
@@ -310,6 +326,8 @@ describe('computers syncing through a folder', () => {
         simulation.settle();
         const [first, ...others] = simulation.computers.map((computer) => computer.library);
         for (const other of others) expect(shared(other)).toBe(shared(first));
+        expect(shared(simulation.newcomer(false))).toBe(shared(first));
+        expect(shared(simulation.newcomer(true))).toBe(shared(first));
         expectReferencesKept(first.store);
         expectNoEditLost(first, simulation.history);
         expect(runningEntry(first.store) === undefined || first.store.entries.filter((entry) => entry.end === undefined).length === 1).toBe(true);

@@ -66,9 +66,9 @@ export function isSharedSetting(field: string): boolean {
 
 /**
  * What a computer counts its first changes from when it joins: the defaults, so that a
- * computer which never changed its profile doesn't overwrite the library's, but no templates,
- * so that the built-in ones reach the library from whoever joins.
+ * computer which never changed its profile or a built-in template doesn't overwrite the
+ * library's.
  */
 export function joiningBase(): Library {
-  return { store: { ...defaultStore(), templates: [] } };
+  return { store: defaultStore() };
 }

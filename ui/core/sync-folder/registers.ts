@@ -149,7 +149,7 @@ export function materialise(registers: Registers, local: Library): Library {
   const store: Store = {
     version: 1,
     profile,
-    templates: orderedTemplates(states.get('template')!, order ?? local.store.templates.map((template) => template.id)),
+    templates: orderedTemplates(states.get('template')!, order),
     clients: inCreationOrder(states.get('client')!).map((state) => buildRecord(state)),
     projects: inCreationOrder(states.get('project')!).map((state) => buildRecord<Project>(state)),
     entries: inCreationOrder(states.get('entry')!).map((state) => buildRecord<Entry>(state)),

@@ -1,6 +1,7 @@
 // One computer's side of the sync folder: its own changes (a snapshot and the log since),
 // everything it merged from the others, and the library that results.
 
+import { builtInTemplates } from '../invoices/templates';
 import { runningEntry } from '../timer';
 import { compareStamps, isLater, isTooFarAhead, receive, startClock, tick, type Stamp } from './clock';
 import { diffLibraries, type Change } from './changes';
@@ -48,6 +49,17 @@ export interface ReplicaOptions {
   base?: Library;
 }
 
+/**
+ * The built-in templates, which every computer has from its first start: stamped before any
+ * change, so that a computer's edit of one, or its deletion, wins, and one that joins
+ * needn't write them.
+ */
+function builtInTemplateChanges(): Change[] {
+  return builtInTemplates().flatMap((template, index) =>
+    Object.entries(template).map(([field, value]) => ({ kind: 'template' as const, id: template.id, field, value, stamp: { wall: 0, counter: index, device: '' } })),
+  );
+}
+
 function copyLibrary(library: Library): Library {
   return JSON.parse(JSON.stringify(library)) as Library;
 }
@@ -71,6 +83,7 @@ export class SyncReplica {
     this.name = options.name;
     this.#clock = options.own?.clock ?? startClock(options.device);
     this.#view = options.base ? copyLibrary(options.base) : joiningBase();
+    for (const change of builtInTemplateChanges()) applyChange(this.#registers, change);
     if (options.own) {
       for (const change of options.own.snapshot) applyChange(this.#snapshot, change);
       this.#log = [...options.own.log];
