@@ -54,13 +54,14 @@ function changedFields(
   into: Change[],
   shared: (field: string) => boolean = () => true,
 ): boolean {
-  const fields = new Set([...Object.keys(previous ?? {}), ...Object.keys(next)]);
   let at: Stamp | undefined;
-  for (const field of fields) {
-    if (!shared(field) || sameField(previous?.[field] ?? undefined, next[field] ?? undefined)) continue;
+  const compare = (field: string) => {
+    if (!shared(field) || sameField(previous?.[field] ?? undefined, next[field] ?? undefined)) return;
     at ??= stamp();
     into.push({ kind, id, field, value: next[field] === undefined ? null : copyValue(next[field]), stamp: at });
-  }
+  };
+  for (const field of Object.keys(next)) compare(field);
+  if (previous) for (const field of Object.keys(previous)) if (!(field in next)) compare(field);
   return at !== undefined;
 }
 

@@ -95,18 +95,21 @@ function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
-function text(value: unknown, what: string, longest: number, empty = false): string {
-  if (typeof value !== 'string' || value.length > longest || (!empty && value === '')) refuse(`${what} is not a text of up to ${longest} characters`);
+/** `what` names the value in a refusal; it is a function so that no name is built for a value that is right. */
+type Naming = () => string;
+
+function text(value: unknown, what: Naming, longest: number, empty = false): string {
+  if (typeof value !== 'string' || value.length > longest || (!empty && value === '')) refuse(`${what()} is not a text of up to ${longest} characters`);
   return value;
 }
 
-function stamp(value: unknown, device: string, clock: Stamp | undefined, what: string): Stamp {
-  if (!Array.isArray(value) || value.length !== 2) refuse(`${what} is not a stamp`);
+function stamp(value: unknown, device: string, clock: Stamp | undefined, what: Naming): Stamp {
+  if (!Array.isArray(value) || value.length !== 2) refuse(`${what()} is not a stamp`);
   const [wall, counter] = value as unknown[];
-  if (!Number.isSafeInteger(wall) || (wall as number) < 0 || (wall as number) > LAST_TIME) refuse(`${what} has no usable time`);
-  if (!Number.isSafeInteger(counter) || (counter as number) < 0) refuse(`${what} has no usable counter`);
+  if (!Number.isSafeInteger(wall) || (wall as number) < 0 || (wall as number) > LAST_TIME) refuse(`${what()} has no usable time`);
+  if (!Number.isSafeInteger(counter) || (counter as number) < 0) refuse(`${what()} has no usable counter`);
   const read = { wall: wall as number, counter: counter as number, device };
-  if (clock && compareStamps(read, clock) > 0) refuse(`${what} is later than the file's clock`);
+  if (clock && compareStamps(read, clock) > 0) refuse(`${what()} is later than the file's clock`);
   return read;
 }
 
@@ -116,27 +119,27 @@ function kindOf(value: unknown, what: string): RecordKind {
 }
 
 function idOf(kind: RecordKind, value: unknown, what: string): string {
-  const id = text(value, `${what}'s id`, MAX_ID_CHARS, true);
+  const id = text(value, () => `${what}'s id`, MAX_ID_CHARS, true);
   const single = (singleKinds as readonly string[]).includes(kind);
   if (single !== (id === SINGLE_ID)) refuse(`${what} has an id that doesn't suit its kind`);
   return id;
 }
 
 /** A field name that can't reach an object's prototype when the record is built. */
-function fieldName(value: unknown, what: string): string {
-  const name = text(value, `${what}'s field name`, MAX_FIELD_NAME_CHARS);
-  if (name === '__proto__') refuse(`${what} names a field __proto__`);
+function fieldName(value: unknown, what: Naming): string {
+  const name = text(value, () => `${what()}'s field name`, MAX_FIELD_NAME_CHARS);
+  if (name === '__proto__') refuse(`${what()} names a field __proto__`);
   return name;
 }
 
-function fieldValue(id: string, field: string, value: unknown, what: string): unknown {
-  if (value === undefined) refuse(`${what} has no value for ${field}`);
-  if (field === 'id' && value !== null && value !== id) refuse(`${what} holds another record's id`);
+function fieldValue(id: string, field: string, value: unknown, what: Naming): unknown {
+  if (value === undefined) refuse(`${what()} has no value for ${field}`);
+  if (field === 'id' && value !== null && value !== id) refuse(`${what()} holds another record's id`);
   return value;
 }
 
-function deletable(kind: RecordKind, what: string): ListKind {
-  if (!(listKinds as readonly string[]).includes(kind)) refuse(`${what} deletes a record that can't be deleted`);
+function deletable(kind: RecordKind, what: Naming): ListKind {
+  if (!(listKinds as readonly string[]).includes(kind)) refuse(`${what()} deletes a record that can't be deleted`);
   return kind as ListKind;
 }
 
@@ -144,18 +147,18 @@ function snapshotChanges(value: unknown, device: string, clock: Stamp, into: Cha
   if (!isRecord(value)) refuse('a snapshot record is not an object');
   const kind = kindOf(value.kind, 'a snapshot record');
   const id = idOf(kind, value.id, 'a snapshot record');
-  const what = `the ${kind} ${JSON.stringify(id)}`;
-  const at = stamp(value.at, device, clock, `${what}'s stamp`);
-  if (!isRecord(value.fields)) refuse(`${what} has no fields`);
+  const what = () => `the ${kind} ${JSON.stringify(id)}`;
+  const at = stamp(value.at, device, clock, () => `${what()}'s stamp`);
+  if (!isRecord(value.fields)) refuse(`${what()} has no fields`);
   const fieldsAt = value.fieldsAt ?? {};
-  if (!isRecord(fieldsAt)) refuse(`${what}'s field stamps are not an object`);
-  for (const [field, written] of Object.entries(value.fields)) {
+  if (!isRecord(fieldsAt)) refuse(`${what()}'s field stamps are not an object`);
+  for (const field of Object.keys(value.fields)) {
     const name = fieldName(field, what);
-    const fieldStamp = field in fieldsAt ? stamp(fieldsAt[field], device, clock, `${what}'s ${field} stamp`) : at;
-    into.push({ kind, id, field: name, value: fieldValue(id, name, written, what), stamp: fieldStamp });
+    const fieldStamp = field in fieldsAt ? stamp(fieldsAt[field], device, clock, () => `${what()}'s ${field} stamp`) : at;
+    into.push({ kind, id, field: name, value: fieldValue(id, name, value.fields[field], what), stamp: fieldStamp });
   }
   if (value.deletedAt !== undefined) {
-    into.push({ kind: deletable(kind, what), id, deleted: true, stamp: stamp(value.deletedAt, device, clock, `${what}'s deletion stamp`) });
+    into.push({ kind: deletable(kind, what), id, deleted: true, stamp: stamp(value.deletedAt, device, clock, () => `${what()}'s deletion stamp`) });
   }
 }
 
@@ -163,8 +166,8 @@ function logChange(value: unknown, device: string, clock: Stamp): Change {
   if (!isRecord(value)) refuse('a logged change is not an object');
   const kind = kindOf(value.kind, 'a logged change');
   const id = idOf(kind, value.id, 'a logged change');
-  const what = `a change of the ${kind} ${JSON.stringify(id)}`;
-  const at = stamp(value.at, device, clock, `${what}'s stamp`);
+  const what = () => `a change of the ${kind} ${JSON.stringify(id)}`;
+  const at = stamp(value.at, device, clock, () => `${what()}'s stamp`);
   if (value.deleted === true) return { kind: deletable(kind, what), id, deleted: true, stamp: at };
   const field = fieldName(value.field, what);
   return { kind, id, field, value: fieldValue(id, field, value.value, what), stamp: at };
@@ -187,12 +190,12 @@ function parse(json: string, device: string): DeviceFile {
   if (typeof value.version === 'number' && value.version > VERSION) throw new NewerVersion(`the file is of version ${value.version}`);
   if (value.version !== VERSION) refuse('the file has no known version');
   if (value.device !== device) refuse("the file is another computer's");
-  const name = text(value.name, "the computer's name", MAX_NAME_CHARS);
-  const clock = stamp(value.clock, device, undefined, 'the clock');
+  const name = text(value.name, () => "the computer's name", MAX_NAME_CHARS);
+  const clock = stamp(value.clock, device, undefined, () => 'the clock');
   if (!isRecord(value.seen) || Object.keys(value.seen).length > MAX_COMPUTERS) refuse(`the computers seen are not an object of up to ${MAX_COMPUTERS}`);
   const seen = new Map<string, Stamp>();
   for (const [other, latest] of Object.entries(value.seen)) {
-    seen.set(text(other, 'a computer seen', MAX_ID_CHARS), stamp(latest, other, undefined, `the stamp seen of ${other}`));
+    seen.set(text(other, () => 'a computer seen', MAX_ID_CHARS), stamp(latest, other, undefined, () => `the stamp seen of ${other}`));
   }
   const snapshot: Change[] = [];
   for (const record of list(value.snapshot, 'the snapshot', MAX_RECORDS)) snapshotChanges(record, device, clock, snapshot);

@@ -38,8 +38,7 @@ export function stateOf(registers: Registers, kind: RecordKind, id: string): Rec
 }
 
 /** Takes in the change if it is later than what the record holds; answers whether it was. */
-export function applyChange(registers: Registers, change: Change): boolean {
-  const state = stateOf(registers, change.kind, change.id);
+export function applyChange(registers: Registers, change: Change, state = stateOf(registers, change.kind, change.id)): boolean {
   if (isDeletion(change)) {
     if (!isLater(change.stamp, state.deleted)) return false;
     state.deleted = change.stamp;
@@ -49,6 +48,16 @@ export function applyChange(registers: Registers, change: Change): boolean {
   state.fields.set(change.field, { value: change.value, stamp: change.stamp });
   if (isLater(change.stamp, state.newest)) state.newest = change.stamp;
   return true;
+}
+
+/** Takes in the changes; a record's changes usually come together, and its state is looked up once for them. */
+export function applyChanges(registers: Registers, changes: readonly Change[], taken: (change: Change) => void = () => {}): void {
+  let state: RecordState | undefined;
+  for (const change of changes) {
+    if (state?.id !== change.id || state.kind !== change.kind) state = stateOf(registers, change.kind, change.id);
+    applyChange(registers, change, state);
+    taken(change);
+  }
 }
 
 /**

@@ -6,7 +6,7 @@ import { runningEntry } from '../timer';
 import { compareStamps, isLater, isTooFarAhead, receive, startClock, tick, type Stamp } from './clock';
 import { diffLibraries, type Change } from './changes';
 import { joiningBase, type Library, type ListKind } from './library';
-import { applyChange, liveRecords, materialise, type Registers } from './registers';
+import { applyChange, applyChanges, liveRecords, materialise, type Registers } from './registers';
 import { numberConflicts, stopAllButLatestTimer, unbillEntriesOfDeletedInvoices, type NumberConflict } from './repairs';
 
 /** One computer's file in the sync folder, before it is encrypted. */
@@ -85,9 +85,10 @@ export class SyncReplica {
     this.#view = options.base ? copyLibrary(options.base) : joiningBase();
     for (const change of builtInTemplateChanges()) applyChange(this.#registers, change);
     if (options.own) {
-      for (const change of options.own.snapshot) applyChange(this.#snapshot, change);
+      applyChanges(this.#snapshot, options.own.snapshot);
       this.#log = [...options.own.log];
-      for (const change of [...options.own.snapshot, ...options.own.log]) this.#take(change);
+      this.#take(options.own.snapshot);
+      this.#take(options.own.log);
       this.#seen = new Map(options.own.seen);
     }
   }
@@ -121,7 +122,8 @@ export class SyncReplica {
     }
     for (const [device, changes] of this.#heldBack) {
       const waiting = changes.filter((change) => isTooFarAhead(change.stamp, now));
-      for (const change of changes) if (!isTooFarAhead(change.stamp, now)) this.#receive(change, now);
+      const latest = this.#take(waiting.length === 0 ? changes : changes.filter((change) => !isTooFarAhead(change.stamp, now)));
+      if (latest) this.#clock = receive(this.#clock, latest, now);
       if (waiting.length > 0) this.#heldBack.set(device, waiting);
       else this.#heldBack.delete(device);
     }
@@ -150,7 +152,7 @@ export class SyncReplica {
    * deletion. Deletions stay.
    */
   compact(devices: readonly string[]): void {
-    for (const change of this.#log) applyChange(this.#snapshot, change);
+    applyChanges(this.#snapshot, this.#log);
     this.#log = [];
     const live = liveRecords(this.#registers);
     for (const [key, own] of this.#snapshot) {
@@ -173,21 +175,18 @@ export class SyncReplica {
   }
 
   #append(changes: Change[]): void {
-    for (const change of changes) {
-      this.#log.push(change);
-      this.#take(change);
-    }
+    for (const change of changes) this.#log.push(change);
+    this.#take(changes);
   }
 
-  #take(change: Change): void {
-    applyChange(this.#registers, change);
-    const device = change.stamp.device;
-    if (isLater(change.stamp, this.#seen.get(device))) this.#seen.set(device, change.stamp);
-  }
-
-  #receive(change: Change, now: number): void {
-    this.#take(change);
-    this.#clock = receive(this.#clock, change.stamp, now);
+  /** Takes in one computer's changes; answers the latest of their stamps. */
+  #take(changes: readonly Change[]): Stamp | undefined {
+    let latest: Stamp | undefined;
+    applyChanges(this.#registers, changes, (change) => {
+      if (isLater(change.stamp, latest)) latest = change.stamp;
+    });
+    if (latest && isLater(latest, this.#seen.get(latest.device))) this.#seen.set(latest.device, latest);
+    return latest;
   }
 
   /**
