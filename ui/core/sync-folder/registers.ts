@@ -23,11 +23,11 @@ export interface RecordState {
 
 export type Registers = Map<string, RecordState>;
 
-export function recordKey(kind: RecordKind, id: string): string {
+function recordKey(kind: RecordKind, id: string): string {
   return `${kind}\n${id}`;
 }
 
-export function stateOf(registers: Registers, kind: RecordKind, id: string): RecordState {
+function stateOf(registers: Registers, kind: RecordKind, id: string): RecordState {
   const key = recordKey(kind, id);
   let state = registers.get(key);
   if (!state) {

@@ -175,7 +175,14 @@ describe('a computer whose clock runs ahead', () => {
     a.replica.record(a.library, ahead);
     const held = b.replica.merge(b.library, [a.replica.file()], now);
     expect(entry(held.library.store)?.notes).toBe('Design');
-    expect(held.heldBack).toEqual([{ device: 'A', name: 'Desk', count: 1 }]);
+    expect(held.heldBack).toEqual([
+      {
+        device: 'A',
+        name: 'Desk',
+        count: 1,
+        sentence: "Changes from Desk are dated more than a day ahead of this computer's clock; they wait until then. Check the date and time on both computers.",
+      },
+    ]);
     entry(held.library.store)!.notes = 'Edited meanwhile';
     expect(b.replica.record(held.library, now)[0].stamp.wall).toBe(now);
     const applied = b.replica.merge(held.library, [], now + 2 * hour);

@@ -29,6 +29,8 @@ export interface HeldBack {
   device: string;
   name: string;
   count: number;
+  /** What the settings say about it. */
+  sentence: string;
 }
 
 export interface MergeResult {
@@ -93,11 +95,6 @@ export class SyncReplica {
     }
   }
 
-  /** How many changes the log holds since the last compaction. */
-  get logLength(): number {
-    return this.#log.length;
-  }
-
   /** This computer's edits since the last call, now in its log; `local` stays the caller's. */
   record(local: Library, now: number): Change[] {
     const stamp = () => (this.#clock = tick(this.#clock, now));
@@ -147,9 +144,8 @@ export class SyncReplica {
   /**
    * Folds the log into the snapshot and leaves out what no longer counts: writes another
    * computer overwrote later (its file holds the later one) in records this one didn't
-   * create, and the fields of records that
-   * stay deleted once every computer with a file in the folder (`devices`) has merged the
-   * deletion. Deletions stay.
+   * create, and the fields of records that stay deleted once every computer with a file in
+   * the folder (`devices`) has merged the deletion. Deletions stay.
    */
   compact(devices: readonly string[]): void {
     applyChanges(this.#snapshot, this.#log);
@@ -212,7 +208,11 @@ export class SyncReplica {
   }
 
   #heldBackReport(): HeldBack[] {
-    return [...this.#heldBack].map(([device, changes]) => ({ device, name: this.#peerNames.get(device) ?? device, count: changes.length }));
+    return [...this.#heldBack].map(([device, changes]) => {
+      const name = this.#peerNames.get(device) ?? device;
+      const sentence = `Changes from ${name} are dated more than a day ahead of this computer's clock; they wait until then. Check the date and time on both computers.`;
+      return { device, name, count: changes.length, sentence };
+    });
   }
 }
 
