@@ -69,6 +69,11 @@ function editedSinceDeleted(state: RecordState): boolean {
   return state.newest !== undefined && isLater(state.newest, state.deleted);
 }
 
+/** Whether the record's creation arrived: without its id it can't be built. */
+function hasId(state: RecordState): boolean {
+  return state.fields.get('id')?.value === state.id;
+}
+
 function valueOf(state: RecordState | undefined, field: string): unknown {
   return state?.fields.get(field)?.value ?? undefined;
 }
@@ -86,13 +91,13 @@ export function liveRecords(registers: Registers): Set<RecordState> {
   const byKind = new Map<ListKind, RecordState[]>(listKinds.map((kind) => [kind, []]));
   for (const state of registers.values()) {
     const list = byKind.get(state.kind as ListKind);
-    if (!list || !state.fields.has('id')) continue;
+    if (!list || !hasId(state)) continue;
     list.push(state);
     if (editedSinceDeleted(state)) live.add(state);
   }
   const keep = (kind: ListKind, id: unknown) => {
     const state = typeof id === 'string' ? registers.get(recordKey(kind, id)) : undefined;
-    if (state?.fields.has('id')) live.add(state);
+    if (state && hasId(state)) live.add(state);
   };
   for (const entry of byKind.get('entry')!) {
     const invoice = registers.get(recordKey('invoice', String(valueOf(entry, 'invoiceId'))));
