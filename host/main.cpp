@@ -16,8 +16,10 @@
 #include "api/api_service.h"
 #include "api/timer_cli.h"
 #include "build_settings.h"
+#include "lib/app_info.h"
 #include "lib/app_state.h"
 #include "lib/host_commands.h"
+#include "lib/keyboard_shortcut_commands.h"
 #include "lib/quit.h"
 #include "lib/store_file.h"
 #include "lib/tray_refresh.h"
@@ -26,6 +28,7 @@
 #include "platform/data_folder.h"
 #include "platform/activity_sampler.h"
 #include "platform/global_shortcut.h"
+#include "platform/gnome_keybindings.h"
 #include "platform/linux/desktop_commands.h"
 #include "platform/linux/dialogs.h"
 #include "platform/linux/system_fonts.h"
@@ -83,25 +86,69 @@ int startupFailed(const std::string& error) {
   return 1;
 }
 
+/**
+ * The token the launcher gave this process for bringing its window forward: xdg-activation's
+ * on Wayland, startup notification's on X11. Taken out of the environment, so that the
+ * programs this one starts do not inherit it.
+ */
+std::string takeActivationToken() {
+  std::string token;
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    if (const char* value = g_getenv(name); value && *value && token.empty()) token = value;
+  }
+  g_unsetenv("XDG_ACTIVATION_TOKEN");
+  return token;
+}
+
+/** How long a start in the tray waits for a tray to show the icon: panels may start after the program. */
+constexpr guint kTrayWaitSeconds = 4;
+
+/** A start in the tray with no tray on the desktop would leave nothing visible: the main window shows instead. */
+void showMainWindowUnlessInTray(platform::GtkShell& windows, const platform::Tray& tray) {
+  struct Waiting {
+    platform::GtkShell& windows;
+    const platform::Tray& tray;
+  };
+  g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kTrayWaitSeconds, +[](gpointer data) -> gboolean {
+    const auto* waiting = static_cast<const Waiting*>(data);
+    if (!waiting->tray.shown()) waiting->windows.showMainWindow();
+    return G_SOURCE_REMOVE;
+  }, new Waiting{windows, tray}, [](gpointer data) { delete static_cast<Waiting*>(data); });
+}
+
 int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   // Beyond a file-size limit a write should fail with an error, not end the program.
   std::signal(SIGXFSZ, SIG_IGN);
   platform::returnLargeBlocksToTheSystem();
 
   // "ombravel timer …" talks to the running program and never opens a window.
-  if (argc > 1 && std::strcmp(argv[1], "timer") == 0) return api::runTimerCommand({argv + 2, argv + argc});
+  if (argc > 1 && std::strcmp(argv[1], "timer") == 0) {
+    return api::runTimerCommand({argv + 2, argv + argc}, platform::SingleInstance::toggleTimer);
+  }
 
   const Options options = readOptions(argc, argv);
+  // Read before GTK, which takes DESKTOP_STARTUP_ID for itself.
+  const std::string activationToken = takeActivationToken();
+  // The program's name is its app id: Wayland desktops match the window to the desktop entry
+  // by it. On X11 the window's class stays "Ombravel", the entry's StartupWMClass.
+  g_set_prgname(std::string(kAppId).c_str());
+  // A native Wayland client where the session has a Wayland display: under XWayland idle time
+  // would see only the input of other X clients.
+  gdk_set_allowed_backends("wayland,x11");
   if (!gtk_init_check(&argc, &argv)) return startupFailed("cannot open the display");
+  gdk_set_program_class(std::string(kAppName).c_str());
 
   // 1. One program per user: a later launch brings this one's main window forward and ends.
   //    The windows exist before any hand-over can arrive, since both wait for the main loop.
   platform::GtkShell* shell = nullptr;
   std::unique_ptr<platform::SingleInstance> instance;
   if (!options.automation) {
-    auto claimed = platform::SingleInstance::claim([&shell] {
-      if (shell) shell->showMainWindow();
-    });
+    auto claimed = platform::SingleInstance::claim([&shell](const HandOver& request) {
+      if (!shell) return;
+      if (request.ask == HandOver::Ask::ToggleTimer) return shell->emit("shortcut-pressed", nullptr, "main");
+      shell->useActivationToken(request.activationToken);
+      shell->showMainWindow();
+    }, activationToken);
     if (!claimed.ok()) return startupFailed(claimed.error());
     if (claimed.value()->role() == platform::SingleInstance::Role::HandedOver) return 0;
     instance = std::move(claimed).value();
@@ -135,6 +182,7 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
       .showTimer = [&windows] { windows.togglePanel(std::nullopt); },
       .openMain = [&windows] { windows.showMainWindow(); },
       .quit = [&quit] { quit.request(); },
+      .activationToken = [&windows](const std::string& token) { windows.useActivationToken(token); },
   });
   if (!tray.ok()) return startupFailed(tray.error());
   platform::Tray& trayIcon = *tray.value();
@@ -151,6 +199,10 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   activity::registerActivityCommands(router, activityLog, *sampler);
   registerNotificationCommands(router, *notifications);
   platform::registerDesktopCommands(router, *shortcut);
+  const auto gnomeKeybindings = platform::GnomeKeybindings::create();
+  const auto program = platform::programPath();
+  registerKeyboardShortcutCommands(router, keyboardSettingsDesktop(g_getenv("XDG_CURRENT_DESKTOP"), g_getenv("SWAYSOCK")),
+                                   gnomeKeybindings.get(), program.ok() ? program.value().string() : "ombravel");
   registerUpdateCommands(router, updater, worker, quit, relaunch);
   windows.createWindows();
   shell = &windows;
@@ -158,8 +210,12 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   // 6. Load the store once so the tray is right from the start; the interface reports load errors itself.
   (void)loadStoreText(state);
 
-  // 7. Show the main window unless started in the tray.
-  if (!options.hidden && !options.automation) windows.showMainWindow();
+  // 7. Show the main window unless started in the tray, and then too when no tray shows the icon.
+  if (!options.hidden && !options.automation) {
+    windows.useActivationToken(activationToken);
+    windows.showMainWindow();
+  }
+  if (options.hidden && !options.automation) showMainWindowUnlessInTray(windows, trayIcon);
 
   // 8. Other programs may reach the timer through the local API, when it is switched on.
   api.restartListener();

@@ -34,10 +34,18 @@ install -d "$stage/usr/bin" "$stage/usr/share/applications" "$stage/usr/share/me
 install -m 755 "$out/host/ombravel" "$stage/usr/bin/ombravel"
 strip --remove-section=.comment --remove-section=.note --strip-unneeded "$stage/usr/bin/ombravel"
 install -m 644 packaging/$app_id.desktop "$stage/usr/share/applications/"
+# The GNOME Shell extension that tells the program which one is in front; the user switches it on.
+extension=$stage/usr/share/gnome-shell/extensions/front-program@ombravel.tolvanderik.com
+install -d "$extension"
+install -m 644 packaging/gnome-shell-extension/metadata.json packaging/gnome-shell-extension/extension.js "$extension/"
 release_date=$(git log -1 --format=%cs 2>/dev/null || date -u +%F)
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$release_date/" packaging/$app_id.metainfo.xml.in \
   > "$stage/usr/share/metainfo/$app_id.metainfo.xml"
 sed "s/@VERSION@/$version/" packaging/ombravel.1 | gzip -9n > "$stage/usr/share/man/man1/ombravel.1.gz"
+
+# The tray's symbolic icons (the index beside them is for the build folder only).
+install -d "$stage/usr/share/icons/hicolor/scalable/status"
+install -m 644 packaging/icons/hicolor/scalable/status/*.svg "$stage/usr/share/icons/hicolor/scalable/status/"
 
 # The icon at the usual sizes, from the largest picture there is (256 pixels; there is no
 # vector drawing of it, so there is no scalable icon and 512 is enlarged from 256).

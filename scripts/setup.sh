@@ -24,6 +24,14 @@ packages=(
   fonts-droid-fallback
   # a real tray bar at each edge of the screen, read through the accessibility bus
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils at-spi2-core gir1.2-atspi-2.0
+  # Wayland: the protocols the host speaks (idle time), generated at build time; the panel as a layer surface
+  libwayland-dev wayland-protocols plasma-wayland-protocols libgtk-layer-shell-dev
+  # the real program on a headless sway: its bar with a tray, notifications, screenshots, a keyboard
+  sway waybar mako-notifier grim wtype gir1.2-gtk-3.0 gir1.2-gdkpixbuf-2.0
+  # real Wayland compositors for the real program: KDE's KWin with its portal, GNOME Shell with the
+  # AppIndicator extension for the tray, its portal, its notification service (gjs) and keyboard settings
+  kwin-wayland qtwayland5 xdg-desktop-portal-kde gnome-shell gnome-shell-extension-appindicator
+  xdg-desktop-portal-gnome gnome-settings-daemon-common gjs libglib2.0-bin
   # the Debian package and its checks; ext4 images for the store's power-cut test
   dpkg-dev lintian desktop-file-utils appstream e2fsprogs
 )

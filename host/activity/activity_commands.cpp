@@ -49,6 +49,7 @@ void registerActivityCommands(CommandRouter& router, ActivityLog& log, platform:
     Json answer = Json::object();
     answer["idle"] = support.idle;
     answer["app"] = support.app;
+    if (support.appNote) answer["appNote"] = *support.appNote;
     return answer;
   });
   router.add("activity_append", [&log](const Call& call) -> Result<Json> {

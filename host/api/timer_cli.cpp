@@ -18,7 +18,8 @@ using nlohmann::json;
 constexpr std::string_view kUsageText =
     "Usage: ombravel timer [--json]\n"
     "       ombravel timer start --client NAME --project NAME [--notes TEXT] [--json]\n"
-    "       ombravel timer stop [--json]\n";
+    "       ombravel timer stop [--json]\n"
+    "       ombravel timer toggle\n";
 
 constexpr auto kConnectTime = std::chrono::seconds(2);
 constexpr auto kAnswerTime = std::chrono::seconds(12);  // the window may take up to 5 s
@@ -61,6 +62,11 @@ Outcome failure(int status, std::string sentence) { return {status, "", sentence
 std::variant<TimerCommand, std::string> readTimerCommand(const std::vector<std::string>& words) {
   TimerCommand command;
   std::size_t at = 0;
+  if (!words.empty() && words[0] == "toggle") {
+    if (words.size() > 1) return std::string(kUsageText);
+    command.action = TimerCommand::Action::Toggle;
+    return command;
+  }
   if (at < words.size() && (words[at] == "start" || words[at] == "stop")) {
     command.action = words[at] == "start" ? TimerCommand::Action::Start : TimerCommand::Action::Stop;
     ++at;
@@ -141,7 +147,12 @@ Outcome outcomeOf(const TimerCommand& command, const HttpAnswer& answer, double 
                                          : message);
 }
 
-int runTimerCommand(const std::vector<std::string>& words) {
+Outcome toggleOutcome(const Status& asked) {
+  if (asked.ok()) return {kDone, "Asked Ombravel to start or stop the timer.\n", ""};
+  return failure(kNotRunning, asked.error());
+}
+
+int runTimerCommand(const std::vector<std::string>& words, const std::function<Status()>& toggleInRunningProgram) {
   const auto parsed = readTimerCommand(words);
   if (const auto* usage = std::get_if<std::string>(&parsed)) {
     std::fputs(usage->c_str(), stderr);
@@ -153,6 +164,7 @@ int runTimerCommand(const std::vector<std::string>& words) {
     std::fputs(outcome.error.c_str(), stderr);
     return outcome.status;
   };
+  if (command.action == TimerCommand::Action::Toggle) return print(toggleOutcome(toggleInRunningProgram()));
 
   const auto dataDir = platform::resolveDataFolder();
   if (!dataDir.ok()) return print(failure(kNotRunning, "Couldn't find Ombravel's data folder: " + dataDir.error()));

@@ -5,14 +5,20 @@
 //   ombravel timer [--json]                                      what is running
 //   ombravel timer start --client NAME --project NAME [--notes TEXT] [--json]
 //   ombravel timer stop [--json]
+//   ombravel timer toggle                                        what the timer shortcut does
+//
+// "toggle" needs neither the API nor api.json: it asks the running program through its
+// hand-over socket, so a desktop's keyboard settings can run it in place of a global shortcut.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "api/api_config.h"
+#include "lib/result.h"
 
 namespace ombravel::api {
 
@@ -27,7 +33,7 @@ enum ExitStatus : int {
 };
 
 struct TimerCommand {
-  enum class Action { Show, Start, Stop } action = Action::Show;
+  enum class Action { Show, Start, Stop, Toggle } action = Action::Show;
   std::string client;
   std::string project;
   std::optional<std::string> notes;
@@ -58,7 +64,13 @@ struct Outcome {
 /** What to print and the exit status, given the answer to the request. */
 Outcome outcomeOf(const TimerCommand& command, const HttpAnswer& answer, double nowMs);
 
-/** Runs "ombravel timer …" with the words after "timer"; prints and returns the exit status. */
-int runTimerCommand(const std::vector<std::string>& words);
+/** What "toggle" prints, given what asking the running program gave. */
+Outcome toggleOutcome(const Status& asked);
+
+/**
+ * Runs "ombravel timer …" with the words after "timer"; prints and returns the exit status.
+ * `toggleInRunningProgram` asks the running program to start or stop its timer.
+ */
+int runTimerCommand(const std::vector<std::string>& words, const std::function<Status()>& toggleInRunningProgram);
 
 }  // namespace ombravel::api

@@ -13,7 +13,7 @@ round after round, so that a change in the machine's load touches them alike.
 (the page then calls the host's `drawn` command, which OMBRAVEL_TRACE=1 prints). The
 yardstick, bare_webviews (built beside this file), prints the same trace lines.
 
-Sections (all by default): launch, tray, setstore, huge. --quick shortens every one of
+Sections (all by default): launch, shown, tour, tray, setstore, huge. --quick shortens every one of
 them so that the whole run takes a few minutes; --long adds 30 minutes of the tray with
 25,000 entries, watching memory.
 """
@@ -73,6 +73,21 @@ def rollup_mib(pid, field):
 
 def pss_mib(pid):
     return rollup_mib(pid, "Pss")
+
+
+def anonymous_mib(pid):
+    """The process's own heap and stacks: unlike PSS, it does not move with other programs sharing WebKit."""
+    return rollup_mib(pid, "Anonymous")
+
+
+def peak_resident_mib(pid):
+    """The most memory the process has held at once (VmHWM), in MiB; 0 once it has gone."""
+    try:
+        text = Path(f"/proc/{pid}/status").read_text()
+    except OSError:
+        return 0.0
+    match = re.search(r"^VmHWM:\s+(\d+) kB", text, re.MULTILINE)
+    return int(match.group(1)) / 1024 if match else 0.0
 
 
 def cpu_seconds(pid):
@@ -185,6 +200,9 @@ class Run:
     def pss(self):
         return sum(pss_mib(pid) for pid in self.tree())
 
+    def anonymous(self):
+        return sum(anonymous_mib(pid) for pid in self.tree())
+
     def stop(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
@@ -211,8 +229,9 @@ def median_text(values, unit="ms", digits=0):
 # ---- launch → main window drawn ----
 
 def launch_section(programs, runs, idle_seconds):
-    print(f"\n== Launch → main window drawn ({runs} runs each, alternating; PSS after {idle_seconds} s idle)")
-    results = {name: {"load": [], "drawn": [], "pss": []} for name, _, _ in programs}
+    print(f"\n== Launch → main window drawn ({runs} runs each, alternating; PSS and anonymous memory after "
+          f"{idle_seconds} s idle)")
+    results = {name: {"load": [], "drawn": [], "pss": [], "anonymous": []} for name, _, _ in programs}
     for round_number in range(runs + 1):  # the first round only warms the file cache
         for name, command, document in programs:
             run = Run(command, document)
@@ -228,20 +247,41 @@ def launch_section(programs, runs, idle_seconds):
                 results[name]["load"].append(load)
                 results[name]["drawn"].append(drawn)
                 results[name]["pss"].append(run.pss())
+                results[name]["anonymous"].append(run.anonymous())
             finally:
                 run.stop()
-    print(f"  {'':<22} {'launch → load_store':>22} {'launch → drawn':>34} {'PSS idle (MiB)':>16}")
+    print(f"  {'':<22} {'launch → load_store':>22} {'launch → drawn':>34} {'PSS idle (MiB)':>16} "
+          f"{'anonymous (MiB)':>16}")
     for name, _, _ in programs:
         figures = results[name]
         pss = f"{statistics.median(figures['pss']):.0f}" if figures["pss"] else "—"
+        anonymous = f"{statistics.median(figures['anonymous']):.0f}" if figures["anonymous"] else "—"
         load = f"{statistics.median(figures['load']):.0f} ms" if figures["load"] else "—"
-        print(f"  {name:<22} {load:>22} {median_text(figures['drawn']):>34} {pss:>16}")
+        print(f"  {name:<22} {load:>22} {median_text(figures['drawn']):>34} {pss:>16} {anonymous:>16}")
 
 
 # ---- the tray at rest, with a running timer ----
 
+_tray_host = None
+
+
+def ensure_tray_host(binary):
+    """A desktop's tray host on the session bus for the rest of the run, answering from a thread of
+    its own: without a tray that shows the icon, a hidden start shows the main window after a few seconds."""
+    global _tray_host
+    if _tray_host is not None:
+        return
+    os.environ.setdefault("OMBRAVEL_BINARY", binary)
+    sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+    from gi.repository import GLib
+    from test_tray import FakeTrayHost
+    _tray_host = FakeTrayHost()
+    threading.Thread(target=GLib.MainLoop().run, daemon=True).start()
+
+
 def tray_run(command, document, seconds, settle, sample_every=10.0, report_every=None):
     """CPU and memory of the tree while only the tray shows, after the windows have loaded."""
+    ensure_tray_host(command[0])
     run = Run(command + ["--hidden"], document)
     try:
         if run.wait_for("load_store", "main", 120) is None or run.wait_for("load_store", "panel", 120) is None:
@@ -263,11 +303,14 @@ def tray_run(command, document, seconds, settle, sample_every=10.0, report_every
                 next_report += report_every
         after = by_name(pids, cpu_seconds)
         wall = time.monotonic() - began
+        pss_now, anonymous_now = by_name(pids, pss_mib), by_name(pids, anonymous_mib)
+        memory = {name: (pss, anonymous_now.get(name, 0.0)) for name, pss in pss_now.items()}
         per_process = {name: (after.get(name, 0.0) - before.get(name, 0.0)) / wall * 100 for name in after}
         return {
             "cpu": sum(per_process.values()),
             "per_process": per_process,
             "pss": [pss for _, pss in samples],
+            "memory": memory,
             "saves": run.count("set_store", began_ms),
             "loads": run.count("load_store", began_ms),
         }
@@ -280,6 +323,7 @@ def tray_section(program, documents, seconds, rounds, settle):
           f"{rounds} round(s) alternating")
     print("   CPU in % of one core for the whole process tree; saves and loads are set_store and load_store calls")
     results = {label: [] for label in documents}
+    anonymous = {}
     for _ in range(rounds):
         for label, document in documents.items():
             results[label].append(tray_run(program, document, seconds, settle))
@@ -294,6 +338,16 @@ def tray_section(program, documents, seconds, rounds, settle):
         print(f"  {'':<14} saves {[run['saves'] for run in runs]}, loads {[run['loads'] for run in runs]}; "
               f"PSS {first:.0f} MiB at the start, {last:.0f} at the end, peak {peak:.0f} "
               f"(growth {last - first:+.0f} MiB over {seconds} s)")
+        names = sorted({name for run in runs for name in run["memory"]})
+        memory = {name: [statistics.median(run["memory"].get(name, (0.0, 0.0))[i] for run in runs) for i in (0, 1)]
+                  for name in names}
+        anonymous[label] = sum(anon for _, anon in memory.values())
+        split = ", ".join(f"{name} {pss:.0f}/{anon:.0f}" for name, (pss, anon) in memory.items())
+        print(f"  {'':<14} at the end: PSS {sum(pss for pss, _ in memory.values()):.0f} MiB, "
+              f"anonymous {anonymous[label]:.0f} MiB [PSS/anonymous: {split}]")
+    if len(anonymous) == 2:
+        (first_label, first_anon), (second_label, second_anon) = anonymous.items()
+        print(f"  anonymous memory, {first_label} against {second_label}: {first_anon / second_anon:.2f}×")
 
 
 def long_section(program, document, minutes=30):
@@ -304,6 +358,82 @@ def long_section(program, document, minutes=30):
     print(f"  PSS {pss[0]:.0f} MiB at the start, {pss[-1]:.0f} after {minutes} min, peak {max(pss):.0f} "
           f"(growth {pss[-1] - pss[0]:+.0f} MiB); CPU {result['cpu']:.1f} %; "
           f"saves {result['saves']}, loads {result['loads']}")
+
+
+# ---- the main window shown, with a running timer ----
+
+def cpu_percent(pids, seconds):
+    """CPU of the processes over the next `seconds`, in % of one core."""
+    before = sum(cpu_seconds(pid) for pid in pids)
+    began = time.monotonic()
+    time.sleep(seconds)
+    return (sum(cpu_seconds(pid) for pid in pids) - before) / (time.monotonic() - began) * 100
+
+
+def shown_section(program, documents, seconds, rounds, settle):
+    print(f"\n== Main window shown on the timesheet with a running timer, {seconds} s after a {settle} s pause, "
+          f"{rounds} round(s) alternating")
+    results = {label: [] for label in documents}
+    for _ in range(rounds):
+        for label, document in documents.items():
+            run = Run(program, document)
+            try:
+                if run.wait_for("drawn", "main", 120) is None:
+                    raise SystemExit("the main window was not drawn within 120 s")
+                time.sleep(settle)
+                results[label].append(cpu_percent(run.tree(), seconds))
+            finally:
+                run.stop()
+    empty = statistics.median(results["empty"])
+    for label, cpu in results.items():
+        print(f"  {label:<14} CPU {median_text(cpu, '%', 2)}  ({statistics.median(cpu) / empty:.1f}× the empty document)")
+
+
+def new_user_document(document, folder):
+    """The document as a new user's: the welcome tour opens at start."""
+    text = re.sub(r'("didOnboard":\s*)true', r"\1false", document.read_text())
+    path = folder / "store-new-user.json"
+    path.write_text(text)
+    return path
+
+
+def press_key(key):
+    """Sends a key to the main window; False when it cannot be found."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Ombravel$"],
+                           capture_output=True, text=True).stdout.split()
+    if not found:
+        return False
+    subprocess.run(["xdotool", "windowactivate", "--sync", found[0], "key", key], check=False)
+    return True
+
+
+def tour_section(program, empty, folder, seconds, settle):
+    print(f"\n== The welcome tour open (a new user's empty document), {seconds} s on each page measured; "
+          f"beside it the empty document's window without the tour")
+    run = Run(program, new_user_document(empty, folder))
+    try:
+        if run.wait_for("drawn", "main", 120) is None:
+            raise SystemExit("the main window was not drawn within 120 s")
+        pids = run.tree()
+        figures = [("first page, from the start", cpu_percent(pids, seconds))]
+        for page in (2, 3, 4):
+            if not press_key("Right"):
+                print("  the window was not found: no key sent")
+                break
+            figures.append((f"page {page}, from the key", cpu_percent(pids, seconds)))
+    finally:
+        run.stop()
+    bare = Run(program, empty)
+    try:
+        if bare.wait_for("drawn", "main", 120) is None:
+            raise SystemExit("the main window was not drawn within 120 s")
+        time.sleep(settle)
+        without = cpu_percent(bare.tree(), seconds)
+    finally:
+        bare.stop()
+    for label, cpu in figures:
+        print(f"  {label:<28} CPU {cpu:.2f} %")
+    print(f"  {'no tour, empty document':<28} CPU {without:.2f} %")
 
 
 # ---- set_store beside a raw durable write ----
@@ -373,7 +503,8 @@ def huge_section(program, document, timeout, period=0.2):
         screen = None
     run = Run(program, document)
     blank_since, longest_blank, first_content = None, 0.0, None
-    peak, peak_split = 0.0, {}
+    peak, peak_split, peak_anonymous = 0.0, {}, {}
+    host_peak = 0.0
     drawn_at = None
     try:
         began = time.monotonic()
@@ -383,9 +514,11 @@ def huge_section(program, document, timeout, period=0.2):
                 print(f"  the program ended (exit status {run.process.returncode})")
                 break
             pids = run.tree()
+            host_peak = max(host_peak, peak_resident_mib(run.process.pid))
             split = by_name(pids, pss_mib)
             if sum(split.values()) > peak:
                 peak, peak_split = sum(split.values()), split
+                peak_anonymous = by_name(pids, anonymous_mib)
             if screen is not None and (screen.area is not None or screen.find_window("Ombravel")):
                 now = run.elapsed()
                 if screen.blank():
@@ -407,8 +540,13 @@ def huge_section(program, document, timeout, period=0.2):
             print("  first screenshot with content: "
                   + (f"{first_content / 1000:.1f} s" if first_content is not None else "none"))
             print(f"  longest stretch with a blank window: {longest_blank / 1000:.1f} s")
-        split = ", ".join(f"{name} {value:.0f}" for name, value in sorted(peak_split.items()))
-        print(f"  peak PSS of the tree: {peak:.0f} MiB [{split}]")
+        split = ", ".join(f"{name} {value:.0f}/{peak_anonymous.get(name, 0.0):.0f}"
+                          for name, value in sorted(peak_split.items()))
+        print(f"  peak PSS of the tree: {peak:.0f} MiB, anonymous {sum(peak_anonymous.values()):.0f} MiB "
+              f"[PSS/anonymous: {split}]")
+        size = document.stat().st_size / 2**20
+        print(f"  the host's peak (VmHWM): {host_peak:.0f} MiB for a document of {size:.0f} MiB "
+              f"({host_peak / size:.1f}×)")
     finally:
         run.stop()
 
@@ -422,13 +560,13 @@ def main():
     parser.add_argument("--long", action="store_true", help="also 30 minutes in the tray with 25,000 entries")
     parser.add_argument("--seconds", type=int, help="tray measurement per run (default 120, quick 20)")
     parser.add_argument("--runs", type=int, help="launches of each program (default 5, quick 2)")
-    parser.add_argument("--only", action="append", choices=["launch", "tray", "setstore", "huge"],
+    parser.add_argument("--only", action="append", choices=["launch", "shown", "tour", "tray", "setstore", "huge"],
                         help="run only this section (may be repeated)")
     options = parser.parse_args()
 
     binary = os.path.abspath(options.binary)
     bare = Path(binary).parent / "bench" / "bare_webviews"
-    sections = options.only or ["launch", "tray", "setstore", "huge"]
+    sections = options.only or ["launch", "shown", "tour", "tray", "setstore", "huge"]
     runs = options.runs or (2 if options.quick else 5)
     seconds = options.seconds or (20 if options.quick else 120)
     rounds = 1 if options.quick else 2
@@ -444,11 +582,16 @@ def main():
         if "launch" in sections:
             programs = [("empty", [binary], empty), ("25,000 entries", [binary], large)]
             if bare.exists():
-                programs += [("bare, message", [str(bare), str(large)], large),
+                programs += [("bare, empty", [str(bare), str(empty)], empty),
+                             ("bare, message", [str(bare), str(large)], large),
                              ("bare, fetch", [str(bare), str(large), "--fetch"], large)]
             else:
                 print(f"  {bare} is missing: no yardstick")
             launch_section(programs, runs, 5)
+        if "shown" in sections:
+            shown_section([binary], {"25,000 entries": large, "empty": empty}, seconds, rounds, settle)
+        if "tour" in sections:
+            tour_section([binary], empty, folder, 20 if options.quick else 60, settle)
         if "tray" in sections:
             tray_section([binary], {"25,000 entries": large, "empty": empty}, seconds, rounds, settle)
         if options.long:

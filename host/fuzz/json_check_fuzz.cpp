@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (accepted != !error) std::abort();
   if (ombravel::nestingDepth(text, 64) > 65) std::abort();
   // What the one-parse check of a save reads is JSON, and never nested deeper than its limit.
-  if (ombravel::readJson(text, 64, [](const auto&) {}) && (error || ombravel::nestingDepth(text, 64) > 64)) std::abort();
+  if (ombravel::readJson(std::string(text), 64, [](const auto&) {}) && (error || ombravel::nestingDepth(text, 64) > 64)) std::abort();
   return 0;
 }

@@ -43,6 +43,8 @@ struct ErrorCatcher {
   }
 };
 
+static_assert(kParserPadding >= simdjson::SIMDJSON_PADDING);
+
 /**
  * One parser serves every check and keeps its buffers (its padded copy of the text among
  * them) between checks: touching fresh memory costs more than parsing a large store, so
@@ -50,6 +52,12 @@ struct ErrorCatcher {
  */
 std::mutex sharedParserMutex;
 simdjson::dom::parser sharedParser;
+
+/**
+ * Texts from this size on get a parser of their own, freed after the parse: the buffers
+ * of a parser are about three times the text, too much to keep for a very large store.
+ */
+constexpr std::size_t kLargestReusedParse = 32 * 1024 * 1024;
 
 bool simdjsonAccepts(std::string_view text) {
   std::lock_guard lock(sharedParserMutex);
@@ -118,16 +126,24 @@ std::size_t nestingDepth(std::string_view json, std::size_t limit) {
 
 bool isValidUtf8(std::string_view text) { return simdjson::validate_utf8(text.data(), text.size()); }
 
-bool readJson(std::string_view text, std::size_t deepest, const std::function<void(const simdjson::dom::element&)>& read) {
+std::string paddedForParsing(std::string_view text) {
+  std::string padded;
+  padded.reserve(text.size() + kParserPadding);
+  padded.append(text);
+  return padded;
+}
+
+bool readJson(const std::string& text, std::size_t deepest, const std::function<void(const simdjson::dom::element&)>& read) {
   std::lock_guard lock(sharedParserMutex);
-  if (sharedParser.max_depth() != deepest &&
-      sharedParser.allocate(std::max(sharedParser.capacity(), text.size()), deepest) != simdjson::SUCCESS) {
+  simdjson::dom::parser once;
+  simdjson::dom::parser& parser = text.size() < kLargestReusedParse ? sharedParser : once;
+  if (parser.max_depth() != deepest &&
+      parser.allocate(std::max(parser.capacity(), text.size()), deepest) != simdjson::SUCCESS) {
     return false;
   }
+  const bool padded = text.capacity() - text.size() >= kParserPadding;
   simdjson::dom::element root;
-  if (sharedParser.parse(text.data(), text.size(), /*realloc_if_needed=*/true).get(root) != simdjson::SUCCESS) {
-    return false;
-  }
+  if (parser.parse(text.data(), text.size(), /*realloc_if_needed=*/!padded).get(root) != simdjson::SUCCESS) return false;
   read(root);
   return true;
 }

@@ -33,4 +33,11 @@ PanelCorner panelPosition(std::optional<ScreenArea> icon, PanelSize panel, Scree
   return {clampInto(corner.x, panel.width, work.x, work.width), clampInto(corner.y, panel.height, work.y, work.height)};
 }
 
+PanelEdge panelEdge(std::optional<ScreenArea> icon, PanelSize panel, ScreenArea monitor) {
+  if (!icon) return {false, std::max(0, monitor.width - panel.width)};
+  const int centreX = icon->x + icon->width / 2 - monitor.x;
+  const int centreY = icon->y + icon->height / 2 - monitor.y;
+  return {centreY >= monitor.height / 2, clampInto(centreX - panel.width / 2, panel.width, 0, monitor.width)};
+}
+
 }  // namespace ombravel

@@ -30,4 +30,17 @@ struct PanelCorner {
  */
 PanelCorner panelPosition(std::optional<ScreenArea> icon, PanelSize panel, ScreenArea workArea);
 
+/** A panel held against the top or bottom edge of its monitor, where the compositor places it (layer shell). */
+struct PanelEdge {
+  bool bottom;  // else the top edge
+  int left;     // distance from the monitor's left edge
+};
+
+/**
+ * The edge nearer the icon (a bar at the bottom gets the panel at the bottom; the compositor
+ * keeps it clear of the bar), centred on the icon and whole inside the monitor; without an
+ * icon, the top-right corner.
+ */
+PanelEdge panelEdge(std::optional<ScreenArea> icon, PanelSize panel, ScreenArea monitor);
+
 }  // namespace ombravel

@@ -28,7 +28,8 @@ struct StoreTextReading {
   std::optional<TrayStatus> trayStatus;
 };
 
-StoreTextReading readStoreText(std::string_view text) {
+/** Text with the parser's padding after it is read in place (see paddedForParsing). */
+StoreTextReading readStoreText(const std::string& text) {
   StoreTextReading reading;
   const auto readTray = [&](const simdjson::dom::element& root) { reading.trayStatus = trayStatusOf(root); };
   if (readJson(text, kDeepestNesting, readTray)) return reading;
@@ -78,10 +79,9 @@ bool isDatedCopy(std::string_view name) {
 }
 
 Result<std::string> readStoreFile(const fs::path& path) {
-  auto bytes = platform::readFile(path);
-  if (!bytes.ok()) return Result<std::string>::failure(path.string() + ": " + bytes.error());
-  std::string text(bytes.value().begin(), bytes.value().end());
-  if (!isValidUtf8(text)) return Result<std::string>::failure(std::string(kStoreNotUtf8));
+  auto text = platform::readTextFile(path, kParserPadding);
+  if (!text.ok()) return Result<std::string>::failure(path.string() + ": " + text.error());
+  if (!isValidUtf8(text.value())) return Result<std::string>::failure(std::string(kStoreNotUtf8));
   return text;
 }
 
@@ -122,7 +122,7 @@ Result<LoadedStore> loadStore(AppState& state) {
   });
 }
 
-Result<std::uint64_t> setStore(AppState& state, std::string_view json, std::uint64_t baseRev) {
+Result<std::uint64_t> setStore(AppState& state, const std::string& json, std::uint64_t baseRev) {
   using Revision = Result<std::uint64_t>;
   // Reading the text needs no shared state, so a large one is read before taking the lock.
   StoreTextReading reading = readStoreText(json);

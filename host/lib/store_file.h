@@ -38,8 +38,11 @@ struct LoadedStore {
 };
 Result<LoadedStore> loadStore(AppState& state);
 
-/** Saves the text when baseRev is the current revision; returns the new revision. */
-Result<std::uint64_t> setStore(AppState& state, std::string_view json, std::uint64_t baseRev);
+/**
+ * Saves the text when baseRev is the current revision; returns the new revision. Text with
+ * the parser's padding after it (paddedForParsing) is checked without a copy.
+ */
+Result<std::uint64_t> setStore(AppState& state, const std::string& json, std::uint64_t baseRev);
 
 /** Writes today's copy into the folder unless it exists, then keeps the 14 latest. */
 Status saveDailyBackup(const std::filesystem::path& backupsFolder, ByteView bytes, std::string_view today);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "lib/app_info.h"
 #include "lib/utf8.h"
 
 namespace ombravel {
@@ -98,6 +99,15 @@ TrayView trayView(const std::optional<TrayStatus>& status, bool badge, double no
   }
   const std::string& name = status->projectName.empty() ? std::string("Tracking") : status->projectName;
   return {TrayIcon::Running, title, "Ombravel — " + name + " " + clock(seconds, true)};
+}
+
+std::string trayIconName(TrayIcon icon) {
+  const char* state = icon == TrayIcon::Running ? "running" : icon == TrayIcon::Attention ? "attention" : "idle";
+  return std::string(kAppId) + "-" + state + "-symbolic";
+}
+
+std::filesystem::path iconThemeFolder(const std::filesystem::path& program) {
+  return program.parent_path().parent_path() / "share" / "icons";
 }
 
 }  // namespace ombravel

@@ -1,6 +1,7 @@
 #pragma once
 // What the tray shows about the running timer, derived from the parsed store.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +31,12 @@ struct TrayView {
 
 /** The icon, title and tooltip at the given time. */
 TrayView trayView(const std::optional<TrayStatus>& status, bool badge, double nowMs);
+
+/** The icon's symbolic name in the icon theme, which desktops paint in their panel's text colour. */
+std::string trayIconName(TrayIcon icon);
+
+/** The icon theme folder beside the program: <prefix>/share/icons for <prefix>/<folder>/ombravel,
+ *  so an installed program and one in its build folder both find their icons. */
+std::filesystem::path iconThemeFolder(const std::filesystem::path& program);
 
 }  // namespace ombravel

@@ -1,7 +1,7 @@
 #pragma once
 // What the desktop says about the user: milliseconds since the last keyboard or mouse input,
-// and the program in front. Made on the main thread; sample and support are safe from any
-// thread (calls are taken one at a time).
+// and the program in front. Made and used on the main thread, whose loop also receives the
+// Wayland compositor's idle events.
 
 #include <cstdint>
 #include <memory>
@@ -18,13 +18,17 @@ struct ActivitySample {
 struct ActivitySupport {
   bool idle;  // the last input time can be read now
   bool app;   // the program in front can be named on this desktop
+  std::optional<std::string> appNote;  // while it cannot: what the user can do, as shown to them
 };
 
 class ActivitySampler {
  public:
   virtual ~ActivitySampler() = default;
 
-  /** The X11 sampler when an X display is open, else the Wayland one (idle time over the session bus). */
+  /**
+   * The X11 sampler when an X display is open, else the Wayland one: idle time from the
+   * compositor's idle protocol or over the session bus, the program in front from sway's IPC.
+   */
   static std::unique_ptr<ActivitySampler> create();
 
   virtual ActivitySample sample() = 0;

@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 
 /** Reads a whole file. */
 Result<Bytes> readFile(const fs::path& path);
+/** Reads a whole file as text, with `spare` bytes of capacity reserved after it (a parser's padding). */
+Result<std::string> readTextFile(const fs::path& path, std::size_t spare);
 
 
 /** Who may use a file the program writes: as the system's defaults allow, its owner only (secrets), or a program anyone may run. */

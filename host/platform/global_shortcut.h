@@ -12,6 +12,8 @@ namespace ombravel::platform {
 
 inline constexpr std::string_view kShortcutTaken = "Ctrl+Alt+Shift+T is already used by another app.";
 inline constexpr std::string_view kNoGlobalShortcuts = "This desktop doesn't let apps use global shortcuts.";
+inline constexpr std::string_view kChooseShortcutKey =
+    "Choose a key for Ombravel's \"Start or stop the timer\" in System Settings, Shortcuts.";
 
 class GlobalShortcut {
  public:
@@ -23,7 +25,9 @@ class GlobalShortcut {
   /**
    * Takes the shortcut and then calls `done`, at once or, where the desktop asks the user,
    * later on the main thread: a failure with kShortcutTaken when another program holds it or
-   * it was refused, kNoGlobalShortcuts when the desktop offers none. Enabling twice is fine.
+   * it was refused, kNoGlobalShortcuts when the desktop offers none, kChooseShortcutKey when
+   * the desktop took the shortcut without a key (it stays enabled: the key the user then
+   * chooses works). Enabling twice is fine.
    */
   virtual void enable(std::function<void(Status)> done) = 0;
   virtual void disable() = 0;

@@ -22,6 +22,8 @@ struct TrayActions {
   std::function<void()> showTimer;                           // menu "Show Timer"
   std::function<void()> openMain;                            // menu "Open Ombravel"
   std::function<void()> quit;                                // menu "Quit Ombravel"
+  /** The desktop's token for bringing forward the window that the next action shows (Wayland's xdg-activation). */
+  std::function<void(const std::string& token)> activationToken;
 };
 
 /** Made and destroyed on the main thread, which must not run its loop once the tray is gone. */

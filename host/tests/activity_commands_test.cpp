@@ -35,7 +35,8 @@ TEST(AppName, IsTheProgramFileOrTheWindowClassForInterpreters) {
 class StandInSampler final : public platform::ActivitySampler {
  public:
   platform::ActivitySample sample() override { return {1234, std::nullopt}; }
-  platform::ActivitySupport support() override { return {true, false}; }
+  platform::ActivitySupport support() override { return answer; }
+  platform::ActivitySupport answer{true, false, std::nullopt};
 };
 
 class ActivityCommands : public tests::TempFolderTest {
@@ -53,6 +54,9 @@ class ActivityCommands : public tests::TempFolderTest {
 TEST_F(ActivityCommands, AnswerInTheShapesTheInterfaceReads) {
   EXPECT_EQ(router.dispatch("main", R"({"command":"activity_sample"})").value().dump(), R"({"idleMs":1234,"app":null})");
   EXPECT_EQ(router.dispatch("main", R"({"command":"activity_support"})").value().dump(), R"({"idle":true,"app":false})");
+  sampler.answer.appNote = "Switch on the extension.";
+  EXPECT_EQ(router.dispatch("main", R"({"command":"activity_support"})").value().dump(),
+            R"({"idle":true,"app":false,"appNote":"Switch on the extension."})");
   const double now = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
   const std::string start = std::to_string(static_cast<long long>(now) - 60'000);
   const std::string end = std::to_string(static_cast<long long>(now) - 30'000);

@@ -214,6 +214,16 @@ TEST_F(Files, ReadReturnsEveryByte) {
   EXPECT_TRUE(std::ranges::equal(read.value(), asBytes(bytes)));
 }
 
+TEST_F(Files, TextReadKeepsTheSpareRoomAskedFor) {
+  const std::string text(100000, 'x');
+  writeText(root / "store.json", text);
+  const auto read = readTextFile(root / "store.json", 64);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value(), text);
+  EXPECT_GE(read.value().capacity(), text.size() + 64);
+  EXPECT_FALSE(readTextFile(root / "missing.json", 64).ok());
+}
+
 TEST_F(Files, FolderListingNamesEntriesOnly) {
   writeText(root / "b.json", "");
   fs::create_directory(root / "a");

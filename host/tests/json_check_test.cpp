@@ -113,6 +113,24 @@ TEST(JsonCheck, OneParseReadsTheValueUpToTheNestingLimit) {
   EXPECT_FALSE(readJson(nested(3), 2, [](const auto&) {}));
 }
 
+TEST(JsonCheck, PaddedTextIsReadUpToItsEndOnly) {
+  const std::string padded = paddedForParsing(R"({"a":[1,2]})");
+  EXPECT_EQ(padded, R"({"a":[1,2]})");
+  EXPECT_GE(padded.capacity(), padded.size() + kParserPadding);
+  std::size_t seen = 0;
+  EXPECT_TRUE(readJson(padded, 64, [&](const simdjson::dom::element& root) { seen = root["a"].get_array().size(); }));
+  EXPECT_EQ(seen, 2u);
+
+  // The spare room holds what an earlier, longer text left there; the parse ends where the text does.
+  std::string shortened = R"([1,2])" + std::string(100, ']');
+  shortened.resize(5);
+  EXPECT_TRUE(readJson(shortened, 64, [&](const simdjson::dom::element& root) { seen = root.get_array().size(); }));
+  EXPECT_EQ(seen, 2u);
+  std::string cut = R"([1,2])" + std::string(100, ' ');
+  cut.resize(3);
+  EXPECT_FALSE(readJson(cut, 64, [](const auto&) {})) << "[1, is not a whole value";
+}
+
 TEST(JsonCheck, RecognisesUtf8) {
   EXPECT_TRUE(isValidUtf8(""));
   EXPECT_TRUE(isValidUtf8("plain \xC3\xA9 \xE2\x80\xA8 \xF0\x9F\x98\x80"));

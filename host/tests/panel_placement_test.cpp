@@ -49,5 +49,29 @@ TEST(PanelPlacement, StaysWholeInsideTheWorkArea) {
   }
 }
 
+TEST(PanelPlacement, OnAnEdgeTheNearerOneCentredOnTheIcon) {
+  struct Case {
+    const char* name;
+    std::optional<ScreenArea> icon;
+    ScreenArea monitor;
+    PanelEdge expected;
+  };
+  const Case cases[] = {
+      {"bottom bar, middle", ScreenArea{600, 785, 0, 0}, kFullScreen, {true, 420}},
+      {"bottom bar, right corner", ScreenArea{1270, 785, 0, 0}, kFullScreen, {true, 920}},
+      {"top bar, left corner", ScreenArea{4, 4, 24, 24}, kFullScreen, {false, 0}},
+      {"top bar, middle", ScreenArea{628, 0, 24, 30}, kFullScreen, {false, 460}},
+      {"second monitor, bottom bar", ScreenArea{1290 + 600, 1040, 0, 0}, ScreenArea{1290, 0, 1920, 1050}, {true, 420}},
+      {"no icon yet: top-right corner", std::nullopt, kFullScreen, {false, 920}},
+      {"panel wider than the monitor", ScreenArea{100, 790, 0, 0}, ScreenArea{0, 0, 300, 400}, {true, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PanelEdge edge = panelEdge(c.icon, kPanel, c.monitor);
+    EXPECT_EQ(edge.bottom, c.expected.bottom);
+    EXPECT_EQ(edge.left, c.expected.left);
+  }
+}
+
 }  // namespace
 }  // namespace ombravel

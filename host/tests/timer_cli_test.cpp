@@ -23,6 +23,7 @@ TEST(TimerCommandWords, ReadTheSubcommandAndItsOptions) {
       {{"stop"}, Action::Stop, "", "", std::nullopt, false},
       {{"start", "--project", "Site", "--client", "Acme Co", "--json"}, Action::Start, "Acme Co", "Site", std::nullopt, true},
       {{"start", "--client", "A", "--project", "B", "--notes", ""}, Action::Start, "A", "B", "", false},
+      {{"toggle"}, Action::Toggle, "", "", std::nullopt, false},
   };
   for (const auto& [words, action, client, project, notes, json] : cases) {
     const auto read = readTimerCommand(words);
@@ -36,11 +37,38 @@ TEST(TimerCommandWords, ReadTheSubcommandAndItsOptions) {
   }
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
            {"start"}, {"start", "--client", "A"}, {"start", "--client"}, {"stop", "--client", "A"}, {"--client", "A"},
-           {"pause"}, {"start", "--client", "A", "--project", "B", "extra"}}) {
+           {"pause"}, {"start", "--client", "A", "--project", "B", "extra"}, {"toggle", "--json"},
+           {"toggle", "--client", "A"}, {"--json", "toggle"}}) {
     const auto read = readTimerCommand(words);
     ASSERT_TRUE(std::holds_alternative<std::string>(read)) << testing::PrintToString(words);
     EXPECT_TRUE(std::get<std::string>(read).starts_with("Usage: ombravel timer"));
   }
+}
+
+TEST(TimerCommandToggle, SaysWhetherTheRunningProgramWasAsked) {
+  const Outcome asked = toggleOutcome(success());
+  EXPECT_EQ(asked.status, kDone);
+  EXPECT_EQ(asked.out, "Asked Ombravel to start or stop the timer.\n");
+  EXPECT_EQ(asked.error, "");
+  const Outcome none = toggleOutcome(Status::failure("Ombravel isn't running."));
+  EXPECT_EQ(none.status, kNotRunning);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.error, "Ombravel isn't running.\n");
+}
+
+TEST(TimerCommandToggle, NeedsNeitherTheApiNorItsSettings) {
+  // Nothing in this data folder says the API is on: toggle asks the running program all the same.
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", "/nonexistent/ombravel-test", 1);
+  int asked = 0;
+  const int status = runTimerCommand({"toggle"}, [&asked] {
+    ++asked;
+    return success();
+  });
+  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(status, kDone);
+  EXPECT_EQ(asked, 1);
 }
 
 TEST(TimerCommandRequest, CarriesTheTokenAndTheStartBody) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
+#include <set>
 
 #include <string>
 
@@ -24,7 +26,7 @@ std::string running(double start, const std::string& project = "P") {
 }
 
 /** The status as a save reads it: from the one parse of the store text; none when it does not parse. */
-std::optional<TrayStatus> statusOfText(std::string_view text) {
+std::optional<TrayStatus> statusOfText(const std::string& text) {
   std::optional<TrayStatus> status;
   readJson(text, kDeepestNesting, [&](const simdjson::dom::element& root) { status = trayStatusOf(root); });
   return status;
@@ -104,6 +106,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrayViews, RunningEntryWinsOverTheBadge) {
   const auto view = trayView(statusOfText(store("[" + running(kNow) + "]")), true, kNow);
   EXPECT_EQ(view.icon, TrayIcon::Running);
+}
+
+TEST(TrayIconNames, EachStateHasItsOwnSymbolicIconInTheShippedTheme) {
+  const std::filesystem::path status = std::filesystem::path(OMBRAVEL_ICON_THEME) / "hicolor" / "scalable" / "status";
+  std::set<std::string> names;
+  for (const TrayIcon icon : {TrayIcon::Idle, TrayIcon::Running, TrayIcon::Attention}) {
+    const std::string name = trayIconName(icon);
+    names.insert(name);
+    EXPECT_TRUE(name.ends_with("-symbolic")) << name;  // the suffix is what makes desktops recolour it
+    EXPECT_TRUE(std::filesystem::is_regular_file(status / (name + ".svg"))) << name;
+  }
+  EXPECT_EQ(names.size(), 3u);
+}
+
+TEST(TrayIconNames, ThemeFolderIsShareIconsBesideTheProgramsFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/bin/ombravel", "/usr/share/icons"},
+      {"/home/ana/ombravel/build/host/ombravel", "/home/ana/ombravel/build/share/icons"},
+  };
+  for (const auto& [program, folder] : cases) EXPECT_EQ(iconThemeFolder(program), std::filesystem::path(folder)) << program;
 }
 
 }  // namespace

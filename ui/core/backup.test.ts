@@ -43,7 +43,7 @@ function library(): Store {
       periodStart: iso('2025-12-01T00:00:00Z'), periodEnd: iso('2025-12-05T00:00:00Z'), taxRateBasisPoints: 1900, status: 'paid',
       roundingMinutes: 6, notes: '', showsEntryDetails: true, currencyCode: 'EUR', roundsToCurrencyUnit: false, roundsHalfCentsExactly: true,
       wasIssued: true, extraLines: [], discountKind: 'none', discountValue: 0, reference: '', templateID: 'T-OWN',
-      paidAt: iso('2025-12-20T12:00:00Z'), businessSnapshot: { ...store.profile }, billToSnapshot: { name: 'Globex', address: 'Main St 1', email: 'ap@globex.test', taxID: 'DE123' },
+      paidAt: iso('2025-12-20T12:00:00Z'), businessSnapshot: { ...store.profile }, billToSnapshot: { name: 'Globex', address: 'Main St 1', email: 'ap@globex.test', taxID: 'DE123', invoiceLanguage: 'de' },
       templateSnapshot: makeTemplate('T-OWN', 'Mine', { title: 'Rechnung' }),
     },
   ];

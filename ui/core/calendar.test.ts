@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import fc from 'fast-check';
 import {
   addDays,
+  calendarDaysBetween,
   customRange,
   firstDayOfWeek,
   overlapSeconds,
@@ -53,6 +54,20 @@ describe('startOfDay and addDays', () => {
     ['2026-01-14T09:30', 0, '2026-01-14T09:30'],
   ])('%s plus %i days is %s', (time, days, expected) => {
     expect(addDays(at(time), days)).toBe(at(expected));
+  });
+});
+
+describe('calendarDaysBetween', () => {
+  it.each([
+    ['2026-01-14T09:00', '2026-01-14T17:00', 0],
+    ['2026-01-14T00:00', '2026-01-14T23:59', 0],
+    ['2026-01-14T22:00', '2026-01-15T02:00', 1],
+    ['2026-01-14T23:59', '2026-01-15T00:00', 1],
+    ['2026-01-14T08:00', '2026-01-16T07:00', 2],
+    ['2026-12-31T22:00', '2027-01-01T01:00', 1],
+    ['2024-02-28T22:00', '2024-03-01T01:00', 2],
+  ])('from %s to %s: %i days later', (from, to, days) => {
+    expect(calendarDaysBetween(at(from), at(to))).toBe(days);
   });
 });
 
@@ -218,6 +233,16 @@ describe.runIf(dst)(`around daylight-saving changes in ${zone}`, () => {
       { dayStart: startOfDay(at(`${day}T12:00`)), seconds },
       { dayStart: at(`${after}T00:00`), seconds: 43_200 },
     ]);
+  });
+
+  it('counts calendar days over the short and the long day, not 24-hour spans', () => {
+    const before = dateAfter(short, -1);
+    // 22.5 hours, yet ending on the next day.
+    expect(calendarDaysBetween(at(`${before}T23:30`), at(`${short}T23:00`))).toBe(1);
+    expect(calendarDaysBetween(at(`${before}T22:00`), at(`${short}T04:00`))).toBe(1);
+    // 24 hours, yet inside one day.
+    expect(calendarDaysBetween(at(`${long}T00:30`), at(`${long}T23:30`))).toBe(0);
+    expect(calendarDaysBetween(at(`${long}T23:30`), at(`${dateAfter(long, 1)}T00:30`))).toBe(1);
   });
 
   it('begins a Sunday week on the short Sunday', () => {

@@ -157,6 +157,16 @@ export function stepPeriod(
   return { preset: 'custom', range: next, from: formatDateField(next.start), to };
 }
 
+/** How many calendar days the local day of `to` lies after that of `from`: 1 for 22:00 to 02:00. */
+export function calendarDaysBetween(from: number, to: number): number {
+  // Local dates counted as UTC days, whose length never changes.
+  const dayNumber = (time: number) => {
+    const date = new Date(time);
+    return Date.UTC(date.getFullYear(), date.getMonth(), date.getDate()) / DAY_MS;
+  };
+  return dayNumber(to) - dayNumber(from);
+}
+
 /** The range cut at local midnights: each day's start and its seconds, in order. */
 export function splitByDay(start: number, end: number): DayPiece[] {
   const pieces: DayPiece[] = [];

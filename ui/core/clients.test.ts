@@ -155,11 +155,11 @@ describe('client dialog', () => {
     const store = workStore();
     expect(clientForm(store, undefined, 'DE')).toEqual({
       name: '', email: '', address: '', currencyCode: 'EUR', rate: '100', customTerms: false, dueDays: '14', tax: '0',
-      templateId: 'classic', eInvoicing: false, country: '', postcode: '', city: '', street: '', taxID: '', electronicAddress: '',
+      templateId: 'classic', invoiceLanguage: 'en', eInvoicing: false, country: '', postcode: '', city: '', street: '', taxID: '', electronicAddress: '',
     });
-    Object.assign(store.clients[1], { dueDays: 30, taxBasisPoints: 1900, defaultTemplateID: 'modern', hourlyRateCents: 12050 });
+    Object.assign(store.clients[1], { dueDays: 30, taxBasisPoints: 1900, defaultTemplateID: 'modern', hourlyRateCents: 12050, invoiceLanguage: 'fr' });
     expect(clientForm(store, store.clients[1])).toMatchObject({
-      name: 'Beta', currencyCode: 'EUR', rate: '120.50', customTerms: true, dueDays: '30', tax: '19', templateId: 'modern',
+      name: 'Beta', currencyCode: 'EUR', rate: '120.50', customTerms: true, dueDays: '30', tax: '19', templateId: 'modern', invoiceLanguage: 'fr',
     });
   });
 
@@ -212,24 +212,24 @@ describe('client dialog', () => {
     expect(check.values !== undefined).toBe(canSave);
   });
 
-  it('writes terms and template only where they differ from the defaults', () => {
+  it('writes terms, template and invoice language only where they differ from the defaults', () => {
     const store = workStore();
     const client = store.clients[0] as (typeof store.clients)[0] & { tag?: string };
-    Object.assign(client, { dueDays: 30, taxBasisPoints: 1900, defaultTemplateID: 'modern', tag: 'kept' });
-    const { values } = checkClientForm(store, 'acme', { ...clientForm(store, client), name: ' Acme Inc ', customTerms: false, templateId: 'classic' });
+    Object.assign(client, { dueDays: 30, taxBasisPoints: 1900, defaultTemplateID: 'modern', invoiceLanguage: 'de', tag: 'kept' });
+    const { values } = checkClientForm(store, 'acme', { ...clientForm(store, client), name: ' Acme Inc ', customTerms: false, templateId: 'classic', invoiceLanguage: 'en' });
     expect(saveClient(store, 'acme', values!, now)).toEqual({
       id: 'acme', name: 'Acme Inc', email: 'billing@acme.test', address: '', currencyCode: 'USD', hourlyRateCents: 10000,
       createdAt: 0, tag: 'kept',
     });
   });
 
-  it('gives a new client an id, the creation time and its own terms', () => {
+  it('gives a new client an id, the creation time, its own terms and its language', () => {
     const store = workStore();
-    const { values } = checkClientForm(store, undefined, form({ customTerms: true, dueDays: '7', tax: '8,5', templateId: 'formal', currencyCode: 'XYZ1' }));
+    const { values } = checkClientForm(store, undefined, form({ customTerms: true, dueDays: '7', tax: '8,5', templateId: 'formal', currencyCode: 'XYZ1', invoiceLanguage: 'pt' }));
     const client = saveClient(store, undefined, values!, now);
     expect(client).toEqual({
       id: expect.stringMatching(/^[0-9A-F-]{36}$/), name: 'Gamma', email: '', address: '', currencyCode: 'XYZ1',
-      hourlyRateCents: 10000, createdAt: now, dueDays: 7, taxBasisPoints: 850, defaultTemplateID: 'formal',
+      hourlyRateCents: 10000, createdAt: now, dueDays: 7, taxBasisPoints: 850, defaultTemplateID: 'formal', invoiceLanguage: 'pt',
     });
     expect(store.clients).toHaveLength(3);
   });

@@ -8,6 +8,7 @@ import { plural } from './plural';
 import { newId } from './store';
 import type { Client, Entry, Profile, Project, Store } from './store-types';
 import { countryCode, parseElectronicAddress } from './invoices/einvoice/identifiers';
+import type { InvoiceLanguage } from './invoices/invoice-language';
 import { removeEntries } from './timer';
 
 /** Cents per hour: the project's override (even 0), else its client's rate; 0 without either. */
@@ -93,6 +94,7 @@ export type ClientForm = {
   dueDays: string;
   tax: string;
   templateId: string;
+  invoiceLanguage: InvoiceLanguage;
   eInvoicing: boolean;
 } & Record<EInvoiceDetail, string>;
 
@@ -114,6 +116,7 @@ export function clientForm(store: Store, client?: Client, region = regionOfLocal
     dueDays: String(client?.dueDays ?? profile.defaultDueDays),
     tax: formatBasisPoints(client?.taxBasisPoints ?? profile.defaultTaxBasisPoints),
     templateId: (ownTemplate ?? templates[0]).id,
+    invoiceLanguage: client?.invoiceLanguage ?? 'en',
     eInvoicing: client?.eInvoicing ?? false,
     country: client?.country ?? '',
     postcode: client?.postcode ?? '',
@@ -139,6 +142,7 @@ export interface ClientValues {
   /** Absent: the profile's defaults apply. */
   terms?: { dueDays: number; taxBasisPoints: number };
   templateId: string;
+  invoiceLanguage: InvoiceLanguage;
   /** Absent while "E-invoicing" is off: the stored details stay as they are. */
   eInvoice?: Partial<Record<EInvoiceDetail, string>>;
 }
@@ -194,6 +198,7 @@ export function checkClientForm(store: Store, clientId: string | undefined, form
     currencyCode: form.currencyCode,
     hourlyRateCents,
     templateId: form.templateId,
+    invoiceLanguage: form.invoiceLanguage,
   };
   if (form.customTerms) values.terms = { dueDays, taxBasisPoints };
   if (eInvoice) values.eInvoice = eInvoice;
@@ -219,9 +224,9 @@ function eInvoiceDetails(form: ClientForm, errors: ClientFormCheck['errors']): P
 }
 
 /**
- * Writes checked dialog values to the client (a new one without an id). Terms and
- * template are stored only where they differ from the defaults. Nothing when the client
- * vanished meanwhile.
+ * Writes checked dialog values to the client (a new one without an id). Terms, template
+ * and invoice language are stored only where they differ from the defaults. Nothing when
+ * the client vanished meanwhile.
  */
 export function saveClient(store: Store, clientId: string | undefined, values: ClientValues, now: number): Client | undefined {
   const { name, email, address, currencyCode, hourlyRateCents } = values;
@@ -243,6 +248,8 @@ export function saveClient(store: Store, clientId: string | undefined, values: C
   }
   if (values.templateId === store.templates[0].id) delete client.defaultTemplateID;
   else client.defaultTemplateID = values.templateId;
+  if (values.invoiceLanguage === 'en') delete client.invoiceLanguage;
+  else client.invoiceLanguage = values.invoiceLanguage;
   if (values.eInvoice) {
     client.eInvoicing = true;
     for (const key of E_INVOICE_DETAILS) {

@@ -11,6 +11,7 @@ import {
   saveEntry,
   validateEntryForm,
   type EntryFormFields,
+  type EntryFormResult,
   type EntryTimes,
 } from './entries';
 import { at, billed, entry, HOUR, workStore } from './fixtures/work-store';
@@ -133,24 +134,36 @@ describe('moving and deleting entries', () => {
 });
 
 describe('validateEntryForm', () => {
+  // Engines differ in the space before PM: a plain or a narrow no-break one.
+  const plainErrors = (result: EntryFormResult) => ('error' in result ? { error: result.error.replace(/\s/gu, ' ') } : result);
   const day = '2026-03-10';
   const now = at('2026-03-10T12:00');
   const form = (date: string, startTime: string, endTime: string): EntryFormFields => ({ date, startTime, endTime });
   const times = (start: string, end?: string): EntryTimes => (end === undefined ? { start: at(start) } : { start: at(start), end: at(end) });
-  const invalid = { error: 'Enter a valid date and times.' };
+  const invalidDate = { error: 'Enter a valid date.' };
 
   it.each<[string, EntryFormFields, unknown]>([
     ['a plain entry', form(day, '09:00', '10:30'), times('2026-03-10T09:00', '2026-03-10T10:30')],
-    ['an end past midnight', form(day, '23:00', '01:00'), times('2026-03-10T23:00', '2026-03-11T01:00')],
+    ['times as the rows show them', form(day, '9:00 AM', '2:30 PM'), times('2026-03-10T09:00', '2026-03-10T14:30')],
+    ['short typed times', form(day, '9am', '1430'), times('2026-03-10T09:00', '2026-03-10T14:30')],
+    ['an end past midnight', form(day, '11 PM', '1:00 AM'), times('2026-03-10T23:00', '2026-03-11T01:00')],
     ['an entry in the future', form('2026-03-11', '09:00', '10:00'), times('2026-03-11T09:00', '2026-03-11T10:00')],
-    ['equal times', form(day, '09:00', '09:00'), { error: 'End must be after the start.' }],
-    ['no end', form(day, '09:00', ''), { error: 'Enter an end time.' }],
-    ['a date that does not exist', form('2026-02-30', '09:00', '10:00'), invalid],
-    ['an empty form', form('', '', ''), invalid],
-    ['an unpadded start', form(day, '9:00', '10:00'), invalid],
-    ['an end of 24:00', form(day, '09:00', '24:00'), invalid],
-  ])('for a new entry reads %s', (_, fields, result) => {
-    expect(validateEntryForm(undefined, fields, now)).toEqual(result);
+    ['equal times', form(day, '09:00', '9:00 AM'), { error: 'End must be after the start.' }],
+    ['no end', form(day, '09:00', ' '), { error: 'Enter an end time.' }],
+    ['a date that does not exist', form('2026-02-30', '09:00', '10:00'), invalidDate],
+    ['an empty form', form('', '', ''), invalidDate],
+    ['no start', form(day, '', '10:00'), { error: 'Enter the start as a time like 2:30 PM.' }],
+    ['an end of 24:00', form(day, '09:00', '24:00'), { error: 'Enter the end as a time like 2:30 PM.' }],
+  ])('for a new entry in en-US reads %s', (_, fields, result) => {
+    expect(plainErrors(validateEntryForm(undefined, fields, now, 'en-US'))).toEqual(result);
+  });
+
+  it.each<[string, EntryFormFields, unknown]>([
+    ['times as the rows show them', form(day, '9:00', '14:30'), times('2026-03-10T09:00', '2026-03-10T14:30')],
+    ['times typed with AM and PM', form(day, '9 am', '2:30 pm'), times('2026-03-10T09:00', '2026-03-10T14:30')],
+    ['an unreadable end', form(day, '9:00', '14:3'), { error: 'Enter the end as a time like 14:30.' }],
+  ])('for a new entry in de-DE reads %s', (_, fields, result) => {
+    expect(validateEntryForm(undefined, fields, now, 'de-DE')).toEqual(result);
   });
 
   const finished = times('2026-03-10T09:00:30.250', '2026-03-10T10:15:45');
@@ -162,7 +175,8 @@ describe('validateEntryForm', () => {
     ['a new end keeps the start', finished, form(day, '09:00', '11:00'), { start: finished.start, end: at('2026-03-10T11:00') }],
     ['a new start takes both times from the fields', finished, form(day, '08:00', '10:15'), times('2026-03-10T08:00', '2026-03-10T10:15')],
     ['a new date keeps the exact times', finished, form('2026-03-12', '09:00', '10:15'), times('2026-03-12T09:00:30.250', '2026-03-12T10:15:45')],
-    ['a new date that cannot be read', finished, form('2026-3-12', '09:00', '10:15'), invalid],
+    ['a new date that cannot be read', finished, form('2026-3-12', '09:00', '10:15'), invalidDate],
+    ['untouched fields in the form of the rows', finished, form(day, '9:00 AM', '10:15 AM'), finished],
     ['a new date of an entry past midnight', overnight, form('2026-03-20', '23:30', '00:30'), times('2026-03-20T23:30', '2026-03-21T00:30')],
     ['an untouched entry past midnight', overnight, form(day, '23:30', '00:30'), overnight],
     ['a running entry left alone', running, form(day, '09:00', ''), running],
@@ -170,7 +184,7 @@ describe('validateEntryForm', () => {
     ['a running entry moved to yesterday', running, form('2026-03-09', '09:00', ''), times('2026-03-09T09:00')],
     ['a running entry started in the future', running, form(day, '12:01', ''), { error: "Start can't be in the future." }],
   ])('for an existing entry: %s', (_, existing, fields, result) => {
-    expect(validateEntryForm(existing, fields, now)).toEqual(result);
+    expect(validateEntryForm(existing, fields, now, 'en-US')).toEqual(result);
   });
 
   // Berlin changes its clocks on 2026-03-29 and 2026-10-25, São Paulo did on 2018-11-04 and 2019-02-17.

@@ -2,7 +2,7 @@
 // rules. An entry on an invoice (with `invoiceId`) is locked: nothing here changes it.
 
 import { addDays } from './calendar';
-import { formatDateField, formatTimeField, parseDateField } from './dates';
+import { clockTimeOf, exampleTime, formatDateField, parseClockTime, parseDateField, type ClockTime } from './dates';
 import { userLocale } from './locale';
 import { sortedByName } from './names';
 import { newId } from './store';
@@ -11,7 +11,6 @@ import { appendEntry, MIN_ENTRY_MS, removeEntries } from './timer';
 
 const HOUR_MS = 3_600_000;
 
-const INVALID_TIMES = 'Enter a valid date and times.';
 
 function isBilled(entry: Entry): boolean {
   return entry.invoiceId !== undefined;
@@ -106,7 +105,7 @@ export function newEntryDefaults(store: Store, day: number | undefined, now: num
   return { projectId, start, end: start + HOUR_MS };
 }
 
-/** The texts of the dialog's date and time fields (YYYY-MM-DD, HH:MM). */
+/** The texts of the dialog's date (YYYY-MM-DD) and time fields (as the rows show times). */
 export interface EntryFormFields {
   date: string;
   startTime: string;
@@ -115,21 +114,13 @@ export interface EntryFormFields {
 
 export type EntryFormResult = EntryTimes | { error: string };
 
-function parseTimeField(text: string): [number, number] | undefined {
-  const match = /^([01]\d|2[0-3]):([0-5]\d)$/.exec(text);
-  return match ? [Number(match[1]), Number(match[2])] : undefined;
+function sameClockTime(time: number, clock: ClockTime): boolean {
+  const own = clockTimeOf(time);
+  return own.hours === clock.hours && own.minutes === clock.minutes;
 }
 
-function fieldsTime(date: string, time: string): number | undefined {
-  const day = parseDateField(date);
-  const clock = parseTimeField(time);
-  return day === undefined || clock === undefined ? undefined : onDay(day, ...clock);
-}
-
-/** A finished entry whose date alone changed keeps its exact start clock time and duration. */
-function movedToDate(existing: Required<EntryTimes>, date: string): EntryFormResult {
-  const day = parseDateField(date);
-  if (day === undefined) return { error: INVALID_TIMES };
+/** The entry on another day at the same clock times and with the same length, to the millisecond. */
+function movedToDay(existing: Required<EntryTimes>, day: number): EntryTimes {
   const clock = new Date(existing.start);
   const start = onDay(day, clock.getHours(), clock.getMinutes(), clock.getSeconds(), clock.getMilliseconds());
   return { start, end: start + (existing.end - existing.start) };
@@ -137,33 +128,32 @@ function movedToDate(existing: Required<EntryTimes>, date: string): EntryFormRes
 
 /**
  * The times the dialog's fields describe, or the error to show. The fields hold whole
- * minutes, so a time the user left alone keeps the seconds it had. An end before the
+ * minutes, so times the user left alone keep the seconds they had. An end before the
  * start means the entry crosses midnight. Neither the future (for finished entries)
  * nor overlaps with other entries are refused.
  */
-export function validateEntryForm(existing: EntryTimes | undefined, form: EntryFormFields, now: number): EntryFormResult {
+export function validateEntryForm(
+  existing: EntryTimes | undefined,
+  form: EntryFormFields,
+  now: number,
+  locale = userLocale(),
+): EntryFormResult {
+  const day = parseDateField(form.date);
+  if (day === undefined) return { error: 'Enter a valid date.' };
+  const startClock = parseClockTime(form.startTime, locale);
+  if (startClock === undefined) return { error: `Enter the start as a time like ${exampleTime(locale)}.` };
+  const startKept = existing !== undefined && form.date === formatDateField(existing.start) && sameClockTime(existing.start, startClock);
+  const start = startKept ? existing.start : onDay(day, startClock.hours, startClock.minutes);
   const oldEnd = existing?.end;
-  if (
-    existing &&
-    oldEnd !== undefined &&
-    form.date !== formatDateField(existing.start) &&
-    form.startTime === formatTimeField(existing.start) &&
-    form.endTime === formatTimeField(oldEnd)
-  ) {
-    return movedToDate({ start: existing.start, end: oldEnd }, form.date);
-  }
-  const startKept =
-    existing !== undefined &&
-    form.date === formatDateField(existing.start) &&
-    form.startTime === formatTimeField(existing.start);
-  const start = startKept ? existing.start : fieldsTime(form.date, form.startTime);
-  if (start === undefined) return { error: INVALID_TIMES };
   if (existing && oldEnd === undefined) return start > now ? { error: "Start can't be in the future." } : { start };
-  if (form.endTime === '') return { error: 'Enter an end time.' };
-  if (startKept && oldEnd !== undefined && form.endTime === formatTimeField(oldEnd)) return { start, end: oldEnd };
-  const end = fieldsTime(form.date, form.endTime);
-  if (end === undefined) return { error: INVALID_TIMES };
-  if (form.startTime === form.endTime) return { error: 'End must be after the start.' };
+  if (form.endTime.trim() === '') return { error: 'Enter an end time.' };
+  const endClock = parseClockTime(form.endTime, locale);
+  if (endClock === undefined) return { error: `Enter the end as a time like ${exampleTime(locale)}.` };
+  if (existing && oldEnd !== undefined && sameClockTime(existing.start, startClock) && sameClockTime(oldEnd, endClock)) {
+    return movedToDay({ start: existing.start, end: oldEnd }, day);
+  }
+  if (startClock.hours === endClock.hours && startClock.minutes === endClock.minutes) return { error: 'End must be after the start.' };
+  const end = onDay(day, endClock.hours, endClock.minutes);
   return { start, end: end < start ? addDays(end, 1) : end };
 }
 

@@ -67,6 +67,10 @@ export interface HostCommands {
   /** Takes Ctrl+Alt+Shift+T for the whole desktop; each press arrives as `shortcut-pressed`. */
   shortcut_enable: { args: Record<string, never>; result: null };
   shortcut_disable: { args: Record<string, never>; result: null };
+  /** What the desktop's own keyboard settings take instead of a global shortcut: they run "ombravel timer toggle". */
+  keyboard_shortcut_offer: { args: Record<string, never>; result: KeyboardShortcutOffer };
+  /** Adds Ombravel's entry to GNOME's custom keyboard shortcuts, or removes it; answers the offer afterwards. */
+  keyboard_shortcut_set: { args: { added: boolean }; result: KeyboardShortcutOffer };
   /** The newer release, or null when this is the newest; `installable` is false when the system's package manager owns the program. */
   update_check: { args: Record<string, never>; result: { version: string; notes: string; installable: boolean } | null };
   /** Downloads the release the last check found, verifies its signature and replaces the program file. */
@@ -75,6 +79,16 @@ export interface HostCommands {
   update_source: { args: Record<string, never>; result: UpdateSource };
   /** Quits through the save handshake and starts the program again. */
   relaunch: { args: Record<string, never>; result: null };
+}
+
+/**
+ * GNOME: Ombravel can add its entry to the desktop's keyboard shortcuts (`added` says whether it is there);
+ * sway: `line` is the line for its config; none: the desktop takes neither.
+ */
+export interface KeyboardShortcutOffer {
+  desktop: 'gnome' | 'sway' | 'none';
+  added: boolean;
+  line: string | null;
 }
 
 /** Where this copy's updates come from: its own signed feed, or the system's package manager. */
@@ -90,6 +104,8 @@ export interface ActivitySample {
 export interface ActivitySupport {
   idle: boolean;
   app: boolean;
+  /** While `app` is false: what the user can do about it (GNOME: switch on the Shell extension). */
+  appNote?: string;
 }
 
 /** A stretch of activity in one application; `app` absent when it had no name. */
@@ -173,6 +189,8 @@ export const hostCommandNames = /* @__PURE__ */ namesOf<HostCommands>({
   autostart_set: true,
   shortcut_enable: true,
   shortcut_disable: true,
+  keyboard_shortcut_offer: true,
+  keyboard_shortcut_set: true,
   update_check: true,
   update_install: true,
   update_source: true,

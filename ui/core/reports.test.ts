@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { at, entry, HOUR, workStore } from './fixtures/work-store';
-import { dailyChart, periodTotals, todayAndWeek } from './reports';
+import { dailyChart, hourAxis, periodTotals, todayAndWeek } from './reports';
 import { defaultStore } from './store';
 
 const week = { start: at('2026-03-02T00:00'), end: at('2026-03-09T00:00') };
@@ -40,7 +40,7 @@ describe('periodTotals', () => {
 });
 
 describe('dailyChart', () => {
-  it('splits entries at midnight, per project, with at least four hours of scale', () => {
+  it('splits entries at midnight, per project, on a scale of at least four hours', () => {
     const chart = dailyChart(
       workStore(),
       [
@@ -51,7 +51,7 @@ describe('dailyChart', () => {
       week,
       at('2026-03-08T23:00'),
     )!;
-    expect(chart.scaleSeconds).toBe(14_400);
+    expect(chart.axis).toEqual(hourAxis(4 * 3600));
     expect(chart.columns.map((column) => column.dayStart)).toEqual(
       ['02', '03', '04', '05', '06', '07', '08'].map((day) => at(`2026-03-${day}T00:00`)),
     );
@@ -63,8 +63,8 @@ describe('dailyChart', () => {
   });
 
   it('scales to the longest day beyond four hours', () => {
-    const chart = dailyChart(workStore(), [entry('web', '2026-03-04T08:00', '2026-03-04T14:00')], week, week.end);
-    expect(chart?.scaleSeconds).toBe(6 * 3600);
+    const chart = dailyChart(workStore(), [entry('web', '2026-03-04T08:00', '2026-03-04T19:00')], week, week.end);
+    expect(chart?.axis.topSeconds).toBe(12 * 3600);
   });
 
   it.each([
@@ -77,6 +77,26 @@ describe('dailyChart', () => {
 
   it('gives nothing without entries', () => {
     expect(dailyChart(workStore(), [], week, week.end)).toBeUndefined();
+  });
+});
+
+describe('hourAxis', () => {
+  it.each([
+    [0, [0, 1, 2, 3, 4]],
+    [3, [0, 1, 2, 3, 4]],
+    [4.5, [0, 1, 2, 3, 4, 5]],
+    [8, [0, 2, 4, 6, 8]],
+    [8.5, [0, 2, 4, 6, 8, 10]],
+    [10, [0, 2, 4, 6, 8, 10]],
+    [11, [0, 4, 8, 12]],
+    [12.5, [0, 4, 8, 12, 16]],
+    [20.5, [0, 6, 12, 18, 24]],
+    // The day the clocks go back has 25 hours.
+    [25, [0, 6, 12, 18, 24, 30]],
+  ])('a longest day of %s hours gets gridlines at %j hours', (longestHours, tickHours) => {
+    const axis = hourAxis(longestHours * 3600);
+    expect(axis.tickSeconds).toEqual(tickHours.map((hours) => hours * 3600));
+    expect(axis.topSeconds).toBe(tickHours.at(-1)! * 3600);
   });
 });
 

@@ -98,13 +98,31 @@ export interface ChartColumn {
 
 export interface DailyChart {
   columns: ChartColumn[];
-  /** Seconds at the top of the chart: the longest day, at least 4 hours. */
-  scaleSeconds: number;
+  axis: HourAxis;
+}
+
+/** The chart's hour scale: its top and the gridlines from 0 up to the top, in seconds. */
+export interface HourAxis {
+  topSeconds: number;
+  tickSeconds: number[];
 }
 
 const MAX_CHART_DAYS = 32;
-const MIN_CHART_SCALE = 14_400;
 const UNKNOWN_PROJECT_COLOR = '#8E8E93';
+/** The scale shows at least four hours, so that a short day looks short. */
+const SHORTEST_SCALE_SECONDS = 4 * 3600;
+/** Hours between gridlines, the smallest that needs no more than five spaces. */
+const AXIS_STEP_HOURS = [1, 2, 4, 6, 12];
+const MAX_AXIS_SPACES = 5;
+
+/** A scale of whole steps of hours that reaches the longest day, at least four hours. */
+export function hourAxis(longestDaySeconds: number): HourAxis {
+  const hours = Math.max(longestDaySeconds, SHORTEST_SCALE_SECONDS) / 3600;
+  const step = AXIS_STEP_HOURS.find((hoursPerStep) => Math.ceil(hours / hoursPerStep) <= MAX_AXIS_SPACES) ?? AXIS_STEP_HOURS.at(-1)!;
+  const spaces = Math.ceil(hours / step);
+  const tickSeconds = Array.from({ length: spaces + 1 }, (_, index) => index * step * 3600);
+  return { topSeconds: tickSeconds[spaces], tickSeconds };
+}
 
 /** Hours by day and project for periods of up to 32 days; nothing for longer periods or no entries. */
 export function dailyChart(store: Store, entries: readonly Entry[], period: TimeRange, now: number): DailyChart | undefined {
@@ -128,8 +146,7 @@ export function dailyChart(store: Store, entries: readonly Entry[], period: Time
     }));
     return { dayStart, segments, totalSeconds: segments.reduce((sum, segment) => sum + segment.seconds, 0) };
   });
-  const scaleSeconds = Math.max(MIN_CHART_SCALE, ...columns.map((column) => column.totalSeconds));
-  return { columns, scaleSeconds };
+  return { columns, axis: hourAxis(Math.max(...columns.map((column) => column.totalSeconds))) };
 }
 
 export interface TodayAndWeek {

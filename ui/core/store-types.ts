@@ -5,6 +5,7 @@
 // Records may carry fields not named here (written by another build); they stay on
 // the objects at run time and are written back after the known ones.
 
+import type { InvoiceLanguage } from './invoices/invoice-language';
 import type { PaperSize } from './locale';
 
 /** The business that sends invoices, with its invoice defaults. */
@@ -101,6 +102,8 @@ export interface Client {
   electronicAddress?: string;
   /** The client receives e-invoices. */
   eInvoicing?: boolean;
+  /** The language of the client's invoices and their e-mails; absent: English. */
+  invoiceLanguage?: InvoiceLanguage;
 }
 
 export interface Project {
@@ -145,6 +148,7 @@ export interface BillTo {
   city?: string;
   street?: string;
   electronicAddress?: string;
+  invoiceLanguage?: InvoiceLanguage;
 }
 
 /**
@@ -304,6 +308,7 @@ export const clientFields = fieldsOf<Client>({
   taxID: true,
   electronicAddress: true,
   eInvoicing: true,
+  invoiceLanguage: true,
 });
 
 export const projectFields = fieldsOf<Project>({
@@ -374,6 +379,7 @@ export const billToFields = fieldsOf<BillTo>({
   city: true,
   street: true,
   electronicAddress: true,
+  invoiceLanguage: true,
 });
 
 export const timerFields = fieldsOf<Timer>({ heartbeat: true, away: true });

@@ -283,6 +283,7 @@ describe('normaliseStore', () => {
       ['a typeface out of its set', { templates: [{ typeface: 'comic' }] }, (s) => s.templates[0].typeface, 'system'],
       ['a QR code switch that is text', { templates: [{ showsPaymentQr: 'no' }] }, (s) => s.templates[0].showsPaymentQr, true],
       ['a client text that is a number', { clients: [{ ...acme, email: 5, taxID: 5 }] }, (s) => [s.clients[0].email, 'taxID' in s.clients[0]], ['', false]],
+      ['invoice languages this build has no texts for', { clients: [{ ...acme, invoiceLanguage: 'tlh' }, { ...acme, id: 'D', name: 'Dora', invoiceLanguage: 'DE' }, { ...acme, id: 'G', name: 'Gert', invoiceLanguage: 'de' }] }, (s) => s.clients.map((client) => client.invoiceLanguage), [undefined, undefined, 'de']],
       ['a creation time outside the dates', { clients: [{ ...acme, createdAt: pastDates }] }, (s) => s.clients[0].createdAt, now],
       ['custom terms that are not whole numbers', { clients: [{ ...acme, dueDays: 1.5, taxBasisPoints: '19' }] }, (s) => ['dueDays' in s.clients[0], 'taxBasisPoints' in s.clients[0]], [false, false]],
       ['a project colour and archive flag of other types', { projects: [{ ...site, colorHex: 5, isArchived: 'no' }] }, (s) => [s.projects[0].colorHex, s.projects[0].isArchived], ['#4F7CFF', false]],
@@ -299,7 +300,7 @@ describe('normaliseStore', () => {
         { ...profile, name: 'Studio' },
       ],
       ['a copy of the template with a title that is a list', { invoices: [invoiceWith({ templateSnapshot: { title: [] } })] }, (s) => s.invoices[0].templateSnapshot, classic],
-      ['a copy of the client block of other types', { invoices: [invoiceWith({ billToSnapshot: { name: 5, city: 7 } })] }, (s) => s.invoices[0].billToSnapshot, { name: '', address: '', email: '', taxID: '' }],
+      ['a copy of the client block of other types', { invoices: [invoiceWith({ billToSnapshot: { name: 5, city: 7, invoiceLanguage: 'xx' } })] }, (s) => s.invoices[0].billToSnapshot, { name: '', address: '', email: '', taxID: '' }],
       ['a heartbeat outside the dates', { timer: { heartbeat: pastDates, away: [{ start: 0, end: pastDates }, { start: 0, end: 1 }] } }, (s) => s.timer, { away: [{ start: 0, end: 1 }] }],
     ])('count as no value: %s', (_, loaded, pick, expected) => {
       expect(pick(normaliseStore(loaded, now))).toEqual(expected);

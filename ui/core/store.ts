@@ -39,6 +39,7 @@ import type {
   Timer,
 } from './store-types';
 import { storeFields } from './store-types';
+import { INVOICE_LANGUAGE_CODES } from './invoices/invoice-language';
 import { builtInTemplates, makeTemplate } from './invoices/templates';
 import { canonicalJson } from './stored-text';
 
@@ -152,6 +153,8 @@ const classic = () => makeTemplate('classic', 'Classic');
 
 const cents = integer('cents');
 const basisPoints = integer('basis points');
+// A language this build has no texts for is read as none: the invoice is in English.
+const invoiceLanguage = oneOf(...INVOICE_LANGUAGE_CODES);
 
 const profileRules: Rules<Profile> = {
   name: plain(text),
@@ -228,6 +231,7 @@ const clientRules: Rules<Client> = {
   taxID: plain(text),
   electronicAddress: plain(text),
   eInvoicing: plain(flag),
+  invoiceLanguage: plain(invoiceLanguage),
 };
 
 const projectRules: Rules<Project> = {
@@ -288,6 +292,7 @@ const billToRules: Rules<BillTo> = {
   city: plain(text),
   street: plain(text),
   electronicAddress: plain(text),
+  invoiceLanguage: plain(invoiceLanguage),
 };
 
 const invoiceRules: Rules<Invoice> = {

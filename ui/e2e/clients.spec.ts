@@ -84,6 +84,49 @@ test('cards show unbilled time and its value, the last invoice and the active pr
   await expect(section(page).getByText('No clients match “zzz”.')).toBeVisible();
 });
 
+test('Edit and Delete keep their place with and without "Invoice …"; the last invoice breaks only between its parts; a cut e-mail has a tooltip', async ({ page }) => {
+  const store = clientsStore();
+  const email = 'accounts-receivable.department@globex-corporation.test';
+  store.clients[1].email = email;
+  store.projects = [{ id: 'WEB', clientId: 'ACME', name: 'Website', colorHex: '#4F7CFF', isArchived: false }];
+  const start = Date.UTC(2026, 2, 2, 9);
+  store.entries = [
+    { id: 'E1', projectId: 'WEB', start, end: start + 11 * HOUR, notes: '' },
+    { id: 'E2', projectId: 'WEB', start, end: start + HOUR, notes: '', invoiceId: 'INV', billedRateCents: 12000 },
+  ];
+  store.invoices = [invoice('INV', 'ACME', 'INV-2026-001', Date.UTC(2026, 2, 5, 12), Date.UTC(2026, 2, 19, 12))];
+  await openMain(page, store);
+  await page.keyboard.press('Control+2');
+  const acme = card(page, 'Acme Co');
+  const globex = card(page, 'Globex');
+  await expect(acme.getByRole('button', { name: 'Invoice $1,320.00' })).toBeVisible();
+  await expect(globex.getByRole('button', { name: /^Invoice/ })).toHaveCount(0);
+
+  /** Distances of a button from the right and bottom edges of its card. */
+  const place = async (inCard: typeof acme, name: string) => {
+    const box = (await inCard.getByRole('button', { name, exact: true }).boundingBox())!;
+    const cardBox = (await inCard.boundingBox())!;
+    return { right: cardBox.x + cardBox.width - box.x - box.width, bottom: cardBox.y + cardBox.height - box.y - box.height };
+  };
+  // Three cards a row at 1280, two at 1000, and two of the narrowest width at 940.
+  for (const width of [1280, 1000, 940]) {
+    await page.setViewportSize({ width, height: 800 });
+    for (const name of ['Edit', 'Delete']) expect({ width, name, place: await place(acme, name) }).toEqual({ width, name, place: await place(globex, name) });
+    const invoiceButton = (await acme.getByRole('button', { name: /^Invoice/ }).boundingBox())!;
+    expect({ width, left: invoiceButton.x }).toEqual({ width, left: (await acme.locator('.top').boundingBox())!.x });
+    expect(await acme.locator('.actions').evaluate((actions) => actions.scrollWidth <= actions.clientWidth)).toBe(true);
+
+    // Each part of "Last invoice INV-2026-001 · Mar 5, 2026" keeps to one line.
+    const lines = await acme.locator('.invoice .whole').evaluateAll((parts) => parts.map((part) => part.getClientRects().length));
+    expect({ width, lines }).toEqual({ width, lines: [1, 1] });
+  }
+  await expect(acme).toContainText('Last invoice INV-2026-001 · Mar 5, 2026');
+
+  const shownEmail = globex.getByText(email);
+  await expect(shownEmail).toHaveAttribute('title', email);
+  expect(await shownEmail.evaluate((element) => element.scrollWidth > element.clientWidth)).toBe(true);
+});
+
 test('deleting asks in place, and a client with invoices is kept', async ({ page }) => {
   const store = clientsStore();
   store.invoices = [invoice('INV', 'ACME', 'INV-2026-001', Date.UTC(2026, 2, 5, 12), Date.UTC(2026, 2, 19, 12))];

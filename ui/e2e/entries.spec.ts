@@ -32,15 +32,18 @@ test('an entry edited through the dialog: messages in place, Enter saves, Escape
   const edit = dialog(page, 'Edit Entry');
   await expect(edit.getByText('Time you worked')).toBeVisible();
   await expect(edit.getByLabel('Project')).toHaveValue('WEB');
-  await expect(edit.getByLabel('Start')).toHaveValue('09:00');
-  await expect(edit.getByLabel('End')).toHaveValue('10:30');
+  // Times as the rows show them (the space before AM may be a narrow no-break one).
+  await expect(edit.getByLabel('Start')).toHaveValue(/^9:00\sAM$/u);
+  await expect(edit.getByLabel('End')).toHaveValue(/^10:30\sAM$/u);
   await expectAccessible(page, 'dialog');
 
-  await edit.getByLabel('End').fill('09:00');
+  await edit.getByLabel('End').fill('9am');
   await expect(edit.getByText('End must be after the start.')).toBeVisible();
   await expect(edit.getByRole('button', { name: 'Save' })).toBeDisabled();
   await edit.getByLabel('Project').selectOption({ label: 'Data pipeline — Globex' });
   await edit.getByLabel('End').fill('11:15');
+  await edit.getByLabel('Notes').focus();
+  await expect(edit.getByLabel('End')).toHaveValue(/^11:15\sAM$/u);
   await edit.getByLabel('Notes').fill('Schema');
   await edit.getByLabel('Notes').press('Enter');
   await expect(edit).toBeHidden();

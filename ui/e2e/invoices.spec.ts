@@ -292,6 +292,8 @@ test('a timer running for the client is pointed out and can be stopped from the 
   store.timer = { heartbeat: NOW, away: [] };
   await open(page, store);
   await page.keyboard.press('Control+4');
+  // The section is loaded when first shown; its shortcut works once it shows.
+  await expect(page.getByRole('main').getByRole('heading', { level: 1 })).toHaveText('Invoices');
   await page.keyboard.press('Control+Shift+N');
   const dialog = page.getByRole('dialog', { name: 'New Invoice' });
   await expect(dialog.getByText("A timer is running for this client — it isn't included until it's stopped.")).toBeVisible();

@@ -214,3 +214,27 @@ test('the panel fits its window without scrolling and passes the accessibility c
   await expect(startTracking(panel)).toBeVisible();
   await expectFitAndAccessible(panel);
 });
+
+test('project names of 30 characters show whole, the suggested one too, in the panel that fits its window', async ({ context }) => {
+  const names = ['Website Redesign and Migration', 'Brand Guidelines Workshop 2027', 'Mobile Onboarding Flow Reviews', 'Quarterly Maintenance Support', 'API', 'Logo'];
+  const projects = names.map((name, index) => project(name, index % 2 ? 'GLOBEX' : 'ACME'));
+  const entries = names.map((name, index) => entry(name, NOW - (20 + index) * HOUR, NOW - (19 + index) * HOUR));
+  await seed(context, { projects, entries: [...entries, entry('Logo', NOW - 11 * HOUR)], weeklyGoalHours: 40 });
+  await context.addInitScript((nudge) => localStorage.setItem('ombravel-nudge', nudge), JSON.stringify({ suggested: names[0], since: NOW - 10 * MINUTE }));
+  const panel = await openPanel(context);
+  const wholeNames = () =>
+    panel.locator('.projects .name').evaluateAll((found) => found.map((name) => `${name.textContent} ${name.scrollWidth <= name.clientWidth ? 'whole' : 'cut'}`));
+
+  await expect(panel.getByRole('combobox', { name: 'Stop at' })).toBeVisible();
+  expect(await wholeNames()).toEqual(names.slice(0, 5).map((name) => `${name} whole`));
+  // A short name leaves room for its client beside it.
+  const apiClient = panel.getByRole('button', { name: 'Start API Acme Co' }).locator('.client');
+  await expect(apiClient).toBeInViewport({ ratio: 1 });
+  expect(await apiClient.evaluate((client) => client.scrollWidth <= client.clientWidth)).toBe(true);
+  await expectFitAndAccessible(panel);
+
+  await panel.getByRole('button', { name: 'Stop', exact: true }).click();
+  await expect(panel.getByText('Suggested')).toBeVisible();
+  expect((await wholeNames()).sort()).toEqual(names.map((name) => `${name} whole`).sort());
+  await expectFitAndAccessible(panel);
+});

@@ -16,6 +16,10 @@ interface FakeOptions {
   /** "system": the build has no update feed. */
   updateSource?: 'feed' | 'system';
   notifications?: boolean;
+  /** The desktop whose keyboard settings can run the timer shortcut. */
+  keyboard?: 'gnome' | 'sway';
+  /** What the host says it can tell about activity. */
+  activitySupport?: { idle: boolean; app: boolean; appNote?: string };
 }
 
 const dialog = (page: Page) => page.getByRole('dialog', { name: 'Settings' });
@@ -35,6 +39,12 @@ async function openInProgram(page: Page, options: FakeOptions = {}): Promise<voi
     let json = sessionStorage.getItem('fake-store') ?? '{"settings": {"didOnboard": true}}';
     let autostart = options.autostart ?? false;
     let logo: string | null = null;
+    let keyboardAdded = false;
+    const keyboardOffer = () => ({
+      desktop: options.keyboard ?? 'none',
+      added: keyboardAdded,
+      line: options.keyboard === 'sway' ? 'bindsym Ctrl+Alt+Shift+t exec /usr/bin/ombravel timer toggle' : null,
+    });
     const recorded: unknown[][] = [];
     (window as unknown as { __calls: unknown[][] }).__calls = recorded;
     const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
@@ -48,7 +58,7 @@ async function openInProgram(page: Page, options: FakeOptions = {}): Promise<voi
       drawn: () => null,
       show_main: () => null,
       api_info: () => ({ enabled: false, port: 47821, token: '', listening: false, error: null }),
-      activity_support: () => ({ idle: true, app: false }),
+      activity_support: () => options.activitySupport ?? { idle: true, app: false },
       activity_sample: () => ({ idleMs: 0, app: null }),
       activity_append: () => null,
       activity_read: () => [],
@@ -63,6 +73,11 @@ async function openInProgram(page: Page, options: FakeOptions = {}): Promise<voi
       shortcut_enable: () => {
         if (options.shortcutTaken) throw new Error('Ctrl+Alt+Shift+T is already used by another app.');
         return null;
+      },
+      keyboard_shortcut_offer: keyboardOffer,
+      keyboard_shortcut_set: (args) => {
+        keyboardAdded = args.added as boolean;
+        return keyboardOffer();
       },
       update_source: () => options.updateSource ?? 'feed',
       update_check: () => options.update ?? null,
@@ -134,6 +149,50 @@ test('the timer shortcut is taken at start, given back when switched off, and a 
   await expect
     .poll(shortcutCalls)
     .toEqual(['shortcut_disable', 'shortcut_enable', 'shortcut_disable', 'shortcut_disable', 'shortcut_enable']);
+});
+
+test('on GNOME the shortcut can be added to the desktop’s keyboard shortcuts and removed again', async ({ page }) => {
+  await openInProgram(page, { keyboard: 'gnome' });
+  await openGeneral(page);
+  const settings = dialog(page);
+  await expect(settings.getByText('GNOME can start or stop the timer with Ctrl+Alt+Shift+T from its own keyboard shortcuts.')).toBeVisible();
+  await settings.getByRole('button', { name: 'Add to GNOME' }).click();
+  await expect(settings.getByText("Ctrl+Alt+Shift+T is in GNOME's keyboard shortcuts (Settings, Keyboard, Custom Shortcuts).")).toBeVisible();
+  await settings.getByRole('button', { name: 'Remove from GNOME' }).click();
+  await expect(settings.getByRole('button', { name: 'Add to GNOME' })).toBeVisible();
+  expect((await calls(page, 'keyboard_shortcut_set')).map(([, args]) => args)).toEqual([{ added: true }, { added: false }]);
+  await expectAccessible(page);
+});
+
+test('on sway the line for its config is shown', async ({ page }) => {
+  await openInProgram(page, { keyboard: 'sway' });
+  await openGeneral(page);
+  await expect(dialog(page).getByText('bindsym Ctrl+Alt+Shift+t exec /usr/bin/ombravel timer toggle')).toBeVisible();
+  await expect(dialog(page).getByRole('button', { name: 'Add to GNOME' })).toHaveCount(0);
+});
+
+test('a desktop without keyboard settings to fill gets no offer', async ({ page }) => {
+  await openInProgram(page);
+  await openGeneral(page);
+  await expect(dialog(page).getByRole('switch', { name: 'Timer shortcut' })).toBeVisible();
+  expect((await calls(page, 'keyboard_shortcut_offer')).length).toBe(1);
+  await expect(dialog(page).getByText(/add this line|Add to GNOME/)).toHaveCount(0);
+});
+
+test('the Tracking tab says why project suggestions are off, in the host’s words where it has them', async ({ page }) => {
+  await openInProgram(page);
+  await page.keyboard.press('Control+,');
+  await dialog(page).getByRole('tab', { name: 'Tracking' }).click();
+  await expect(dialog(page).getByText("which this desktop (Wayland) doesn't share with apps")).toBeVisible();
+
+  const gnome = 'Project suggestions on GNOME need Ombravel\'s GNOME Shell extension: switch on "Ombravel" in the Extensions app, then open Ombravel again.';
+  await page.close();
+  const second = await page.context().newPage();
+  await openInProgram(second, { activitySupport: { idle: true, app: false, appNote: gnome } });
+  await second.keyboard.press('Control+,');
+  await dialog(second).getByRole('tab', { name: 'Tracking' }).click();
+  await expect(dialog(second).getByText(gnome)).toBeVisible();
+  await expect(dialog(second).getByText("doesn't share with apps")).toHaveCount(0);
 });
 
 test('a press of the shortcut runs the timer’s shortcut action', async ({ page }) => {

@@ -160,7 +160,7 @@ test('lists the week by day, an entry over midnight under both days, with the fi
   await expect(page.locator('section.day .total')).toHaveText(['3:30', '4:00', '1:30']);
   for (const day of ['Today', 'Yesterday']) {
     const sketches = dayCard(page, day).locator('.entry').filter({ hasText: 'Sketches' });
-    await expect(sketches.locator('.times')).toHaveText('10:00 PM – 2:00 AM');
+    await expect(sketches.locator('.times')).toHaveText('10:00 PM – 2:00 AM+1, ends the next day');
     await expect(sketches.locator('.duration')).toHaveText('4:00');
   }
   await expect.poll(() => listed(page)).toEqual(['Homepage layout', 'Sketches', 'Sketches', 'No notes', 'Old notes', 'Colour options']);
@@ -180,6 +180,79 @@ test('lists the week by day, an entry over midnight under both days, with the fi
   await expect(columns.nth(2)).toHaveAttribute('title', 'Mar 10, 2026: 4:00');
   await expect(columns.locator('.day')).toHaveText(['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat']);
   await expect(columns.nth(3).locator('.today')).toHaveText('Wed');
+});
+
+const chartCases = [
+  {
+    days: 'a week of short days',
+    entries: thisWeek,
+    hours: [0, 1, 2, 3, 4],
+    totals: ['', '1:30', '4:00', '3:30', '', '', ''],
+    longest: { column: 2, hours: 4 },
+  },
+  {
+    days: 'an 11-hour day',
+    entries: [...thisWeek, entry('long', 'web', '08T08:00', '08T19:00', 'Launch day')],
+    hours: [0, 4, 8, 12],
+    totals: ['11:00', '1:30', '4:00', '3:30', '', '', ''],
+    longest: { column: 0, hours: 11 },
+  },
+];
+
+for (const { days, entries, hours, totals, longest } of chartCases) {
+  test(`Hours by day over ${days}: an hour axis that reaches the longest day, the total of each day under its bar`, async ({ page }) => {
+    await openTimesheet(page, entries);
+    const chart = page.getByRole('region', { name: 'Hours by day' });
+    const columns = chart.getByRole('listitem');
+    await expect(chart.locator('.tick')).toHaveText(hours.map((hour) => `${hour}h`));
+    await expect(columns.locator('.total')).toHaveText(totals);
+
+    // Gridlines and bars share one scale: each line at its hour, the longest bar at its length.
+    const top = hours.at(-1)!;
+    const area = (await columns.nth(longest.column).locator('.bar').boundingBox())!;
+    const hourAt = (y: number) => ((area.y + area.height - y) / area.height) * top;
+    const lines = await chart.locator('.line').evaluateAll((found) => found.map((line) => line.getBoundingClientRect().top));
+    expect(lines.map((y) => Math.round(hourAt(y)))).toEqual(hours);
+    const barTop = await columns
+      .nth(longest.column)
+      .locator('.bar span')
+      .evaluateAll((segments) => Math.min(...segments.map((segment) => segment.getBoundingClientRect().top)));
+    expect(hourAt(barTop)).toBeCloseTo(longest.hours, 1);
+    const total = columns.nth(longest.column).locator('.total');
+    await expect(total).toBeInViewport({ ratio: 1 });
+    expect(await total.evaluate((element) => element.scrollWidth <= element.clientWidth)).toBe(true);
+  });
+}
+
+test('an entry that ends on a later day shows how many days after its end time, and says so to screen readers', async ({ page }) => {
+  await openTimesheet(page, [...thisWeek, entry('retreat', 'logo', '05T09:00', '07T18:00', 'Retreat')]);
+  const cue = (notes: string) => row(page, notes).locator('.times .later');
+  for (const day of ['Today', 'Yesterday']) {
+    const sketches = dayCard(page, day).locator('.entry').filter({ hasText: 'Sketches' });
+    await expect(sketches.locator('.times [aria-hidden="true"]')).toHaveText('+1');
+    await expect(sketches.locator('.times .later')).toHaveAttribute('title', 'ends the next day');
+  }
+  await page.getByRole('combobox', { name: 'Period' }).selectOption('lastWeek');
+  await expect(cue('Retreat').first()).toHaveText('+2, ends 2 days later');
+  await expect(cue('Retreat').first()).toHaveAttribute('title', 'ends 2 days later');
+  await expect(row(page, 'Review').locator('.later')).toHaveCount(0);
+});
+
+test('the "+" and the total of a day card keep their places whatever the total', async ({ page }) => {
+  await page.setViewportSize({ width: 900, height: 900 });
+  await openTimesheet(page, [...thisWeek, entry('long', 'web', '08T08:00', '08T19:00', 'Launch day')]);
+  await expect(page.locator('section.day .total')).toHaveText(['3:30', '4:00', '1:30', '11:00']);
+  const places = (selector: string) =>
+    page.locator(`section.day ${selector}`).evaluateAll((found) =>
+      found.map((element) => {
+        const { left, width } = element.getBoundingClientRect();
+        return { left, width };
+      }),
+    );
+  for (const selector of ['.add', '.total']) {
+    const [first, ...others] = await places(selector);
+    expect(others).toEqual(others.map(() => first));
+  }
 });
 
 test('the notes search keeps its size when Clear appears beside it or on the next line', async ({ page }) => {

@@ -57,6 +57,7 @@ test('the keys and buttons move through the pages, and the last one closes it', 
   await page.keyboard.press('ArrowRight');
   await expect(counter(page)).toHaveText('06 / 06');
   await expect(heading(page)).toHaveText('Start the clock');
+  await expect(tour(page).getByRole('listitem')).toHaveText(['Ctrl+2 clients', 'Ctrl+Alt+Shift+T start the timer']);
   await expect(tour(page).getByRole('button', { name: 'Skip tour' })).toBeHidden();
   await expect(tour(page).getByRole('button', { name: 'Get Started' })).toBeVisible();
   await page.keyboard.press('ArrowRight');
@@ -66,6 +67,8 @@ test('the keys and buttons move through the pages, and the last one closes it', 
 
 test('Skip tour closes it from any page', async ({ page }) => {
   await page.goto('/');
+  // The tour is loaded after the window's first frame: the keys reach it once it shows.
+  await expect(counter(page)).toHaveText('01 / 06');
   await page.keyboard.press('ArrowRight');
   await expect(counter(page)).toHaveText('02 / 06');
   await tour(page).getByRole('button', { name: 'Skip tour' }).click();
@@ -106,3 +109,81 @@ for (const colorScheme of ['dark', 'light'] as const) {
     await expectAccessible(page, 'dialog');
   });
 }
+
+for (const size of [
+  { width: 1080, height: 720 },
+  { width: 900, height: 600 },
+]) {
+  test(`at ${size.width}×${size.height} the page counter and the drag hint sit on the text card on every page, off the picture`, async ({
+    page,
+  }) => {
+    await page.setViewportSize(size);
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await page.goto('/');
+    const card = tour(page).locator('.bottom');
+    const hint = tour(page).getByText('Drag to look around');
+    for (let number = 1; number <= 6; number++) {
+      await tour(page).getByRole('button', { name: `Page ${number}` }).click();
+      await expect(counter(page)).toHaveText(`0${number} / 06`);
+      const outer = (await card.boundingBox())!;
+      for (const inner of [(await counter(page).boundingBox())!, (await hint.boundingBox())!]) {
+        expect(inner.x).toBeGreaterThanOrEqual(outer.x);
+        expect(inner.y).toBeGreaterThanOrEqual(outer.y);
+        expect(inner.x + inner.width).toBeLessThanOrEqual(outer.x + outer.width);
+        expect(inner.y + inner.height).toBeLessThanOrEqual(outer.y + outer.height);
+      }
+    }
+  });
+}
+
+test('the picture draws no menu bar, and its invoice names each project once', async ({ page }) => {
+  // Every text the picture draws, once per place.
+  await page.addInitScript(() => {
+    const drawn = new Set<string>();
+    (window as unknown as { drawnTexts: Set<string> }).drawnTexts = drawn;
+    const fillText = CanvasRenderingContext2D.prototype.fillText;
+    CanvasRenderingContext2D.prototype.fillText = function (text: string, x: number, y: number, maxWidth?: number) {
+      drawn.add(`${x},${y} ${text}`);
+      return fillText.call(this, text, x, y, maxWidth);
+    };
+  });
+  // The still picture shows the invoice whole.
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await page.goto('/');
+  await expect(heading(page)).toHaveText('Track from the system tray');
+  const texts = await page.evaluate(() => [...(window as unknown as { drawnTexts: Set<string> }).drawnTexts].map((entry) => entry.split(' ').slice(1).join(' ')));
+  expect(texts).toContain('Tue 9:41');
+  expect(texts.filter((text) => /\b(File|Edit|View|Window)\b/.test(text))).toEqual([]);
+  const projectLines = texts.filter((text) => / · [\d.]+ h$/.test(text)).map((text) => text.split(' · ')[0]);
+  expect(projectLines.length).toBeGreaterThan(1);
+  expect(new Set(projectLines).size).toBe(projectLines.length);
+});
+
+test('the picture moves while the camera flies, then rests until the page changes', async ({ page }) => {
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await page.goto('/');
+  const canvas = tour(page).locator('canvas');
+  await expect(canvas).toBeVisible();
+  const picture = () => canvas.evaluate((element: HTMLCanvasElement) => element.toDataURL());
+  /** The picture once two looks a moment apart see the same. */
+  async function resting() {
+    let last = '';
+    await expect
+      .poll(async () => {
+        const now = await picture();
+        const same = now === last;
+        last = now;
+        return same;
+      }, { intervals: [250] })
+      .toBe(true);
+    return last;
+  }
+  const first = await resting();
+
+  await page.keyboard.press('ArrowRight');
+  await expect.poll(picture).not.toBe(first);
+  const landed = await resting();
+  expect(landed).not.toBe(first);
+  await page.waitForTimeout(500);
+  expect(await picture()).toBe(landed);
+});

@@ -1,12 +1,15 @@
 // Which characters of an invoice its fonts cannot print.
 
+import { invoiceTexts } from '../core/invoices/invoice-language';
 import { invoiceTitle } from '../core/invoices/templates';
 import type { InvoiceDocument } from './document';
 
-/** Every text the invoice prints from its data (not the fixed labels, which are plain ASCII). */
+/** Every text the invoice prints: from its data, and the fixed texts of its language. */
 export function documentTexts(document: InvoiceDocument): string[] {
   const { business, billTo, template } = document;
+  const texts = invoiceTexts(document.language);
   return [
+    ...Object.values(texts),
     document.number,
     document.issueDate,
     document.dueDate,
@@ -25,7 +28,7 @@ export function documentTexts(document: InvoiceDocument): string[] {
     document.notes,
     document.reference,
     document.terms,
-    invoiceTitle(template),
+    invoiceTitle(template, texts.untitled),
     template.footer.trim(),
   ];
 }

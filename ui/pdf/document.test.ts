@@ -4,7 +4,8 @@ import { changeInvoiceStatus, createInvoice } from '../core/invoices/lifecycle';
 import { makeTemplate } from '../core/invoices/templates';
 import { computeTotals, type Discount } from '../core/invoices/totals';
 import { defaultStore } from '../core/store';
-import { buildInvoiceDocument, invoiceDocumentFor, type InvoiceDocumentInput } from './document';
+import type { InvoiceLanguage } from '../core/invoices/invoice-language';
+import { buildInvoiceDocument, invoiceDocumentFor, type InvoiceDocument, type InvoiceDocumentInput } from './document';
 
 /** The worked example of the totals: Website 3.10 hours at 95.00, one extra line, 10 % off, 8.25 % tax. */
 function workedExample(changes: Partial<InvoiceDocumentInput> = {}): InvoiceDocumentInput {
@@ -84,6 +85,34 @@ describe('buildInvoiceDocument', () => {
     expect(buildInvoiceDocument(workedExample(changes))).toMatchObject(expected);
   });
 
+  it('writes a German client’s invoice in German, with German dates, amounts, hours and percentages, whatever the user’s locale', () => {
+    const billTo = { name: 'Acme', address: '', email: '', taxID: 'DE 278 654 132', invoiceLanguage: 'de' as const };
+    const document = buildInvoiceDocument(workedExample({ billTo, currency: 'EUR', locale: 'en-US' }));
+    expect(document).toMatchObject({
+      language: 'de',
+      issueDate: '31. März 2026',
+      period: '1. März 2026 – 31. März 2026',
+      subtotal: '414,50\u00A0€',
+      discountLabel: 'Rabatt (10\u00A0%)',
+      taxLabel: 'USt. (8,25\u00A0%)',
+      total: '403,83\u00A0€',
+      billToIdentifier: 'USt-IdNr.: DE278654132',
+    });
+    expect(document.rows.slice(0, 2)).toEqual([
+      { kind: 'project', name: 'Website', hours: '3,10 h', rate: '95,00\u00A0€/h', amount: '294,50\u00A0€' },
+      { kind: 'entry', date: '3. März 2026', notes: 'Checkout\npage', hours: '1,10 h' },
+    ]);
+  });
+
+  it.each<[InvoiceLanguage, Partial<InvoiceDocument>]>([
+    ['fr', { issueDate: '31 mars 2026', taxLabel: 'TVA (8,25\u00A0%)', billToIdentifier: 'Identifiant fiscal\u00A0: EIN 93-1234567' }],
+    ['nl', { issueDate: '31 mrt 2026', taxLabel: 'BTW (8,25%)', total: '€\u00A0403,83' }],
+    ['pt', { issueDate: '31/03/2026', discountLabel: 'Desconto (10%)', total: '403,83\u00A0€' }],
+  ])('writes a client’s invoice in %s', (invoiceLanguage, expected) => {
+    const billTo = { name: 'Acme', address: '', email: '', taxID: 'EIN 93-1234567', invoiceLanguage };
+    expect(buildInvoiceDocument(workedExample({ billTo, currency: 'EUR' }))).toMatchObject({ language: invoiceLanguage, ...expected });
+  });
+
   it('shows hours and rates without their unit when there are no extra lines', () => {
     const { totals } = workedExample();
     const document = buildInvoiceDocument(workedExample({ totals: { ...totals, extraLines: [] } }));
@@ -139,5 +168,20 @@ describe('invoiceDocumentFor', () => {
     invoice.status = 'draft';
     const draft = invoiceDocumentFor(store, invoice, { locale: 'en-US' });
     expect([draft.business.name, draft.billTo.name, draft.billToIdentifier, draft.rows[0].kind === 'project' && draft.rows[0].name]).toEqual(['Studio Two', 'Acme Ltd', '', 'Web shop']);
+  });
+
+  it('prints an issued invoice in the language it was issued in, and a draft in the client’s language now', async () => {
+    const store = workStore();
+    Object.assign(store.clients[0], { invoiceLanguage: 'de', currencyCode: 'EUR' });
+    store.entries = [entry('web', '2026-03-10T09:00', '2026-03-10T10:00')];
+    const invoice = createInvoice(store, { clientId: 'acme', from: at('2026-03-01T00:00'), to: at('2026-04-01T00:00'), taxBasisPoints: 0, now: at('2026-03-31T12:00') });
+    invoice.vatTreatment = 'AE';
+    await changeInvoiceStatus(store, invoice, 'sent', { live: () => store, file: async () => undefined });
+    store.clients[0].invoiceLanguage = 'fr';
+    const issued = invoiceDocumentFor(store, invoice, { locale: 'en-US' });
+    expect([issued.language, issued.issueDate, issued.vatNote]).toEqual(['de', '31. März 2026', 'Steuerschuldnerschaft des Leistungsempfängers']);
+    invoice.status = 'draft';
+    const draft = invoiceDocumentFor(store, invoice, { locale: 'en-US' });
+    expect([draft.language, draft.issueDate, draft.vatNote]).toEqual(['fr', '31 mars 2026', 'Autoliquidation']);
   });
 });

@@ -1,6 +1,8 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { fill, INVOICE_LANGUAGE_CODES, invoiceTexts, type InvoiceLanguage } from '../core/invoices/invoice-language';
 import { makeTemplate } from '../core/invoices/templates';
+import type { Typeface } from '../core/store-types';
 import type { InvoiceDocument } from './document';
 import { FontMetrics } from './font-metrics';
 import { tableColumns } from './geometry';
@@ -278,4 +280,57 @@ describe('the payment QR code', () => {
 
 it('accentColour reads the hexadecimal digits after the number sign', () => {
   expect(accentColour('#FF8000')).toEqual([1, 128 / 255, 0]);
+});
+
+describe('in the client’s language', () => {
+  const paymentQr = 'BCD\n002\n1\nSCT\nCOBADEFFXXX\nStudio Nord\nDE89370400440532013000\nEUR414.50\n\n\nINV-2025-007';
+  /** Everything the layout can print, with the long dates of September. */
+  const fullDocument = (language: InvoiceLanguage, typeface: Typeface = 'system') =>
+    sampleDocument({
+      language,
+      template: makeTemplate('t', 'T', { typeface, title: '', footer: 'Studio Nord · Hafenstraße 1 · 20457 Hamburg' }),
+      issueDate: '30. September 2026',
+      dueDate: '14. Oktober 2026',
+      period: '1. September 2026 – 30. September 2026',
+      reference: 'PO-4471',
+      billToIdentifier: fill(invoiceTexts(language).vatId, { id: 'DE278654132' }),
+      rows: [{ ...projectRow(), hours: '15,30 h', rate: '1.110,00 €/h', amount: '16.983,00 €' }, entryRow(), itemRow()],
+      discountLabel: `${invoiceTexts(language).discount} (10 %)`,
+      taxLabel: `${invoiceTexts(language).tax} (19 %)`,
+      vatNote: invoiceTexts(language).reverseCharge,
+      notes: 'Vielen Dank für die Zusammenarbeit.',
+      paymentQr,
+      paymentInstructions: 'IBAN DE89 3704 0044 0532 0130 00\nBIC COBADEFFXXX',
+      terms: 'Zahlbar innerhalb von 14 Tagen ohne Abzug.',
+    });
+  const overlapping = (a: DrawnText, b: DrawnText) => a.x < right(b) && b.x < right(a) && a.y < b.y + b.size && b.y < a.y + a.size;
+
+  it('prints a German client’s labels, totals, VAT note, caption and page in German, and the untitled template as RECHNUNG', () => {
+    const [page] = record(fullDocument('de'));
+    for (const label of ['RECHNUNG', 'Rechnungsdatum: 30. September 2026', 'Fällig am 14. Oktober 2026', 'Referenz: PO-4471', 'Steuernummer: DE123456789', 'RECHNUNGSEMPFÄNGER', 'LEISTUNGSZEITRAUM', 'USt-IdNr.: DE278654132', 'BESCHREIBUNG', 'MENGE', 'EINZELPREIS', 'BETRAG', 'Zwischensumme', 'Rabatt (10 %)', 'USt. (19 %)', 'Gesamtbetrag', 'UMSATZSTEUER', 'Steuerschuldnerschaft des Leistungsempfängers', 'ANMERKUNGEN', 'ZAHLUNG', 'Scannen und zahlen', 'BEDINGUNGEN', 'Seite 1 von 1']) {
+      drawn(page, label);
+    }
+    expect(page.texts.filter((text) => text.text === 'RECHNUNGSEMPFÄNGER').map((text) => text.spacing)).toEqual([0.79]);
+  });
+
+  it.each(INVOICE_LANGUAGE_CODES.flatMap((language) => (['system', 'serif', 'rounded', 'mono'] as const).map((typeface) => [language, typeface] as const)))(
+    '%s in %s: no text runs into another, column labels stay over their columns and the caption under the code',
+    (language, typeface) => {
+      const [page] = record(fullDocument(language, typeface));
+      const printed = page.joinedTexts();
+      const clashes = printed.flatMap((text, index) => printed.slice(index + 1).filter((other) => overlapping(text, other)).map((other) => `${text.text} | ${other.text}`));
+      expect(clashes).toEqual([]);
+      const texts = invoiceTexts(language);
+      for (const [label, column, width] of [[texts.quantity, 378, 50], [texts.unitPrice, 466, 80], [texts.amount, 564, 90]] as const) {
+        const drawnLabel = drawn(page, label);
+        expect(right(drawnLabel)).toBeCloseTo(column, 6);
+        expect(drawnLabel.x).toBeGreaterThanOrEqual(column - width - 1e-9);
+      }
+      const caption = drawn(page, texts.scanToPay);
+      expect(caption.x).toBeGreaterThanOrEqual(564 - 84 - 1e-9);
+      expect(right(caption)).toBeLessThanOrEqual(564 + 1e-9);
+      // Spacing under a tenth of the size keeps the caption's words whole for text extraction.
+      expect(caption.spacing / caption.size).toBeLessThan(0.1);
+    },
+  );
 });

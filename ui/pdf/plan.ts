@@ -2,6 +2,7 @@
 // invoice's fonts, so that rows fill each page down to the footer and the totals stay
 // under the last rows whenever they fit there.
 
+import { invoiceTexts } from '../core/invoices/invoice-language';
 import { invoiceTitle } from '../core/invoices/templates';
 import type { DocumentPage, DocumentRow, InvoiceDocument } from './document';
 import { FOOTER_ZONE, LINE, MARGIN, QR_BLOCK, QR_GAP, QR_SIDE, ROW, logoBox, tableColumns, type Columns, type LogoSize } from './geometry';
@@ -46,7 +47,7 @@ export function headerBottom(document: InvoiceDocument, measure: TextMeasure, lo
   const lines = (text: string, width: number) => measure.wrapText(text, 'regular', 10, width).length * LINE;
   const optional = (...texts: string[]) => texts.filter(Boolean).length * LINE;
   const left = MARGIN + (logo ? logoBox(logo).height + 6 : 0) + 16 + lines(business.address, 250) + optional(business.email, business.taxID);
-  const right = MARGIN + titleSize(invoiceTitle(document.template), measure) + 5 + 14 + (document.reference ? 13 : 0) + 2 * 13;
+  const right = MARGIN + titleSize(invoiceTitle(document.template, invoiceTexts(document.language).untitled), measure) + 5 + 14 + (document.reference ? 13 : 0) + 2 * 13;
   const labels = Math.max(left, right) + 18;
   const bill = labels + 12 + 14 + lines(billTo.address, 210) + optional(billTo.email, document.billToIdentifier);
   return Math.max(bill, labels + 26);

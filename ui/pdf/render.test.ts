@@ -7,10 +7,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PDFDocument } from '@cantoo/pdf-lib';
 import { describe, expect, it, vi } from 'vitest';
+import { at, workStore } from '../core/fixtures/work-store';
+import { invoiceTexts } from '../core/invoices/invoice-language';
+import { changeInvoiceStatus, createInvoice } from '../core/invoices/lifecycle';
 import { makeTemplate } from '../core/invoices/templates';
 import { defaultStore } from '../core/store';
 import type { Typeface } from '../core/store-types';
-import type { InvoiceDocument } from './document';
+import { invoiceDocumentFor, type InvoiceDocument } from './document';
 import { collectionFaceName } from './font-metrics';
 import { missingCharacters, renderInvoicePdf, type InstalledFont, type InstalledFontLookup } from './render';
 import { recordInvoice } from './recording';
@@ -259,6 +262,50 @@ describe('subset fonts', () => {
     }
     expect(text(subset.path)).toBe(text(reference.path));
   }, 30_000);
+});
+
+describe('a German client’s invoice', () => {
+  /** An issued invoice of two pages to a German client: 40 days of work, a hosting fee, 10 % off, reverse charge, a QR code. */
+  async function germanInvoice(): Promise<InvoiceDocument> {
+    const store = workStore();
+    Object.assign(store.profile, { name: 'Atelier Müller', address: 'Hafenstraße 1\n20457 Hamburg', taxID: 'DE123456789', paymentInstructions: 'IBAN DE89 3704 0044 0532 0130 00\nBIC COBADEFFXXX' });
+    store.templates[0].title = '';
+    Object.assign(store.clients[1], { address: 'Marktplatz 3\n80331 München', taxID: 'DE278654132', invoiceLanguage: 'de' });
+    store.entries = Array.from({ length: 40 }, (_, day) => {
+      const date = new Date(2026, 1, 1 + day, 9).getTime();
+      return { id: `e${day}`, projectId: 'logo', start: date, end: date + 5_400_000, notes: `Entwurf ${day + 1}` };
+    });
+    const invoice = createInvoice(store, { clientId: 'beta', from: at('2026-02-01T00:00'), to: at('2026-04-01T00:00'), taxBasisPoints: 0, now: at('2026-03-31T12:00') });
+    Object.assign(invoice, { vatTreatment: 'AE', discountKind: 'percent', discountValue: 1000 });
+    invoice.extraLines.push({ id: 'x', description: 'Serverbetrieb', quantityHundredths: 150, unitPriceCents: 12000 });
+    await changeInvoiceStatus(store, invoice, 'sent', { live: () => store, file: async () => undefined });
+    // The client's language changes after issue; the invoice stays in the one it was issued in.
+    store.clients[1].invoiceLanguage = 'fr';
+    return invoiceDocumentFor(store, invoice, { locale: 'en-US' });
+  }
+
+  const words = (text: string) => new Set(text.toLowerCase().match(/\p{L}+/gu) ?? []);
+
+  it('prints German labels, dates and amounts, and not one word of the English labels', async () => {
+    const document = await germanInvoice();
+    const { path, bytes } = await render(document, { paper: 'a4' });
+    expect(qpdfCheck(path)).toBe(0);
+    expect(fonts(path).every(([, embedded, subset]) => embedded === 'yes' && subset === 'yes')).toBe(true);
+    expect(missingCharacters(bytes)).toBe('');
+    const printed = text(path).replaceAll('\u00A0', ' ');
+    const pages = printed.split('\f').slice(0, -1);
+    expect(pages).toHaveLength(2);
+    for (const label of ['RECHNUNG', 'Rechnungsdatum: 31. März 2026', 'Fällig am 14. Apr. 2026', 'Steuernummer: DE123456789', 'RECHNUNGSEMPFÄNGER', 'LEISTUNGSZEITRAUM', '1. Feb. 2026 – 31. März 2026', 'USt-IdNr.: DE278654132', 'BESCHREIBUNG', 'MENGE', 'EINZELPREIS', 'BETRAG', '1,50 h', '120,00 €/h', '7.200,00 €', 'Seite 1 von 2']) {
+      expect(pages[0]).toContain(label);
+    }
+    for (const label of ['Zwischensumme', 'Rabatt (10 %)', 'Gesamtbetrag', document.total.replaceAll('\u00A0', ' '), 'UMSATZSTEUER', 'Steuerschuldnerschaft des Leistungsempfängers', 'ZAHLUNG', 'Scannen und zahlen', 'Seite 2 von 2']) {
+      expect(pages[1]).toContain(label);
+    }
+    expect(document.total).toMatch(/^\d{1,3}(\.\d{3})*,\d{2}\u00A0€$/);
+    const english = [...words(Object.values(invoiceTexts('en')).join(' ').replace(/\{\w+\}/g, ' '))];
+    expect(english.filter((word) => words(printed).has(word))).toEqual([]);
+    expect(info(path).Title).toBe(`Rechnung ${document.number}`);
+  });
 });
 
 describe('characters the typefaces lack', () => {

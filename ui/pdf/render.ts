@@ -5,6 +5,7 @@
 
 import fontkit from '@cantoo/fontkit';
 import { embedFacturX, PDFDocument, rgb, type PDFFont, type PDFImage, type PDFPage } from '@cantoo/pdf-lib';
+import { invoiceTexts } from '../core/invoices/invoice-language';
 import { typefaceKey, type FontWeight, type TypefaceFiles } from '../core/invoices/templates';
 import type { PaperSize } from '../core/locale';
 import type { Typeface } from '../core/store-types';
@@ -141,7 +142,7 @@ async function embedLogo(pdf: PDFDocument, bytes: Uint8Array | undefined): Promi
 }
 
 function setInformation(pdf: PDFDocument, document: InvoiceDocument): void {
-  pdf.setTitle(`${document.template.title.trim() || 'Invoice'} ${document.number}`);
+  pdf.setTitle(`${document.template.title.trim() || invoiceTexts(document.language).untitled} ${document.number}`);
   const author = document.business.name.trim();
   if (author) pdf.setAuthor(author);
   pdf.setCreator('Ombravel');

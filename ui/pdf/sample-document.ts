@@ -23,6 +23,7 @@ export function projectRows(count: number, entries: number): DocumentRow[] {
 /** Business and client with two-line addresses, email and tax ID; no logo, reference, notes, terms or discount. */
 export function sampleDocument(changes: Partial<InvoiceDocument> = {}): InvoiceDocument {
   return {
+    language: 'en',
     number: 'INV-2025-007',
     issueDate: 'Mar 3, 2026',
     dueDate: 'Mar 17, 2026',

@@ -35,7 +35,8 @@ function counted(entries: Entry[]) {
   return { list, reads };
 }
 
-it('a tick reads no entry of the document in the timesheet, the sidebar or the tray panel', async () => {
+/** Two thousand finished entries, twenty minutes apart, and one running for five minutes. */
+function yearsOfEntries() {
   const store = workStore();
   store.entries = Array.from({ length: 2000 }, (_, index) => ({
     id: `e${index}`,
@@ -45,7 +46,11 @@ it('a tick reads no entry of the document in the timesheet, the sidebar or the t
     notes: '',
   }));
   store.entries.push({ id: 'run', projectId: 'logo', start: now - 5 * MINUTE, notes: '' });
-  const ui = await showDocument(store);
+  return store;
+}
+
+it('a tick reads no entry of the document in the timesheet, the sidebar or the tray panel', async () => {
+  const ui = await showDocument(yearsOfEntries());
   const { list, reads } = counted(ui.store.entries);
   ui.store = { ...ui.store, entries: list };
   ui.now = now;
@@ -61,4 +66,32 @@ it('a tick reads no entry of the document in the timesheet, the sidebar or the t
   flushSync();
   expect(elapsed.textContent).toBe('0:06:01');
   expect(reads.count).toBe(0);
+});
+
+it("a tick changes the running entry's row and day in the timesheet, and no other row or day", async () => {
+  const ui = await showDocument(yearsOfEntries());
+  ui.now = now;
+  render(Timesheet);
+  flushSync();
+  const days = screen.getAllByRole('button', { name: 'Add entry on this day' }).map((button) => button.closest('section')!);
+  const rows = days.flatMap((day) => [...day.querySelectorAll('li')]);
+  const running = rows.filter((row) => row.textContent!.includes('Live'));
+  expect(running).toHaveLength(1);
+  expect(rows.length).toBeGreaterThan(100);
+  const today = running[0].closest('section')!;
+
+  const changes = new MutationObserver(() => undefined);
+  changes.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+  ui.now = now + 61_000;
+  flushSync();
+  const changed = changes.takeRecords().map((record) =>
+    record.target instanceof Element ? record.target : record.target.parentElement!,
+  );
+  changes.disconnect();
+
+  const changedRows = new Set(changed.flatMap((element) => rows.filter((row) => row.contains(element))));
+  expect([...changedRows]).toEqual(running);
+  expect(running[0].textContent).toContain('0:06:01');
+  const changedDays = new Set(changed.flatMap((element) => days.filter((day) => day.contains(element))));
+  expect([...changedDays]).toEqual([today]);
 });

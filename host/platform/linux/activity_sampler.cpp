@@ -1,8 +1,9 @@
 // The user's activity on Linux desktops. On X11: idle time from the XScreenSaver extension,
 // the program in front from _NET_ACTIVE_WINDOW → _NET_WM_PID (or the X Resource extension's
 // client id) → /proc/<pid>/exe, with the window's class for interpreters. On Wayland: idle
-// time from GNOME's IdleMonitor or the freedesktop ScreenSaver over the session bus; the
-// program in front is not shared with other programs there.
+// time from the compositor's idle protocol (wayland_idle.h), or from GNOME's IdleMonitor or
+// the freedesktop ScreenSaver over the session bus; the program in front where the desktop
+// reports it (front_program.h).
 //
 // On both, a locked screen counts as being away since the moment it was locked: lock and
 // unlock arrive as signals (logind's LockedHint, the ScreenSaver's ActiveChanged).
@@ -13,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/scrnsaver.h>
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 #include <gio/gio.h>
 #include <unistd.h>
@@ -26,7 +28,9 @@
 #include <vector>
 
 #include "activity/app_name.h"
+#include "platform/linux/front_program.h"
 #include "platform/linux/gobject_ptr.h"
+#include "platform/linux/wayland_idle.h"
 
 namespace ombravel::platform {
 
@@ -135,6 +139,15 @@ class LockWatch {
   std::atomic<std::int64_t> unlockedAt_{-1};
 };
 
+/** The program file a process runs. */
+std::optional<std::string> programFile(pid_t pid) {
+  char target[4096];
+  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+  if (length <= 0) return std::nullopt;
+  return std::string(target, static_cast<std::size_t>(length));
+}
+
 /** One window property of 32-bit items, the first item; none when the window has no such property. */
 std::optional<unsigned long> cardinalProperty(Display* display, Window window, Atom property, Atom type) {
   Atom actualType = None;
@@ -172,7 +185,7 @@ class X11Sampler final : public ActivitySampler {
     return sample;
   }
 
-  ActivitySupport support() override { return {idleMs().has_value(), true}; }
+  ActivitySupport support() override { return {idleMs().has_value(), true, std::nullopt}; }
 
  private:
   std::optional<std::uint64_t> idleMs() {
@@ -187,14 +200,8 @@ class X11Sampler final : public ActivitySampler {
   std::optional<std::string> appInFront() {
     const auto window = cardinalProperty(display_, DefaultRootWindow(display_), activeWindow_, XA_WINDOW);
     if (!window || *window == None) return std::nullopt;
-    std::optional<std::string> path;
-    if (const auto pid = processOf(*window)) {
-      char target[4096];
-      const std::string link = "/proc/" + std::to_string(*pid) + "/exe";
-      const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
-      if (length > 0) path = std::string(target, static_cast<std::size_t>(length));
-    }
-    return activity::appName(path, windowClass(*window));
+    const auto pid = processOf(*window);
+    return activity::appName(pid ? programFile(*pid) : std::nullopt, windowClass(*window));
   }
 
   std::optional<pid_t> processOf(Window window) {
@@ -239,14 +246,21 @@ class WaylandSampler final : public ActivitySampler {
     GError* error = nullptr;
     bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     g_clear_error(&error);
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_WAYLAND_DISPLAY(display)) protocolIdle_ = WaylandIdle::connect();
+    front_ = FrontProgram::create(bus_.get());
   }
 
-  ActivitySample sample() override { return {idleMs(), std::nullopt}; }
-  ActivitySupport support() override { return {idleMs().has_value(), false}; }
+  ActivitySample sample() override { return {idleMs(), front_ ? front_->current() : std::nullopt}; }
+  ActivitySupport support() override {
+    const bool app = front_ && front_->available();
+    return {idleMs().has_value(), app, front_ && !app ? front_->note() : std::nullopt};
+  }
 
  private:
-  /** GNOME answers in milliseconds; the freedesktop ScreenSaver in seconds. */
+  /** The compositor's idle protocol where it offers one; else GNOME in milliseconds, the freedesktop ScreenSaver in seconds. */
   std::optional<std::uint64_t> idleMs() {
+    if (const auto ms = protocolIdle_ ? protocolIdle_->idleMs() : std::nullopt) return LockWatch::instance().adjusted(*ms);
     if (!bus_) return std::nullopt;
     if (const auto ms = call("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
                              "org.gnome.Mutter.IdleMonitor", "GetIdletime", "(t)")) {
@@ -278,6 +292,8 @@ class WaylandSampler final : public ActivitySampler {
   }
 
   GObjectRef<GDBusConnection> bus_;
+  std::unique_ptr<WaylandIdle> protocolIdle_;
+  std::unique_ptr<FrontProgram> front_;  // after the bus it reports on, so it goes first
 };
 
 }  // namespace

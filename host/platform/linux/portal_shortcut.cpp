@@ -15,6 +15,8 @@ constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kShortcuts = "org.freedesktop.portal.GlobalShortcuts";
 constexpr const char* kShortcutId = "toggle-timer";
+/** Starting the portal may start the desktop's own portal programs first. */
+constexpr int kPortalStartMs = 25000;
 
 /**
  * A portal call answers with a request object and later, once the desktop (and perhaps the
@@ -36,7 +38,8 @@ class PortalShortcut final : public GlobalShortcut {
   }
 
   void enable(std::function<void(Status)> done) override {
-    if (enabled_ || !bus_) return done(enabled_ ? success() : Status::failure(std::string(kNoGlobalShortcuts)));
+    if (enabled_) return done(note_.empty() ? success() : Status::failure(note_));
+    if (!bus_) return done(unavailable());
     waiting_.push_back(std::move(done));
     if (waiting_.size() > 1) return;  // already on its way: all hear the one answer
     findPortal();
@@ -50,6 +53,7 @@ class PortalShortcut final : public GlobalShortcut {
                              nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     }
     session_.clear();
+    note_.clear();
     enabled_ = false;
   }
 
@@ -57,13 +61,27 @@ class PortalShortcut final : public GlobalShortcut {
 
  private:
   /**
-   * The portal's own connection: any program on the session bus can send us signals, so
-   * only the portal's answers and presses count.
+   * The portal is started on demand: at a fresh login nothing has asked for it yet, and
+   * asking for its owner alone would not start it.
    */
   void findPortal() {
     g_dbus_connection_call(bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "StartServiceByName", g_variant_new("(su)", kPortal, 0u), G_VARIANT_TYPE("(u)"),
+                           G_DBUS_CALL_FLAGS_NONE, kPortalStartMs, cancellable_.get(), onPortalStarted, this);
+  }
+
+  static void onPortalStarted(GObject* bus, GAsyncResult* result, gpointer data) {
+    GError* failure = nullptr;
+    GVariantRef reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &failure));
+    GErrorRef error(failure);
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+    auto* self = static_cast<PortalShortcut*>(data);
+    if (!reply) return self->finish(unavailable());
+    // The portal's own connection: any program on the session bus can send us signals, so
+    // only the portal's answers and presses count.
+    g_dbus_connection_call(self->bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                            "GetNameOwner", g_variant_new("(s)", kPortal), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE,
-                           -1, cancellable_.get(), onPortalFound, this);
+                           -1, self->cancellable_.get(), onPortalFound, self);
   }
 
   static void onPortalFound(GObject* bus, GAsyncResult* result, gpointer data) {
@@ -89,8 +107,28 @@ class PortalShortcut final : public GlobalShortcut {
       const char* session = nullptr;
       if (response != 0 || !g_variant_lookup(results, "session_handle", "&s", &session)) return finish(unavailable());
       session_ = session;
-      bindShortcut();
+      activated_ = g_dbus_connection_signal_subscribe(bus_.get(), kPortal, kShortcuts, "Activated", kPortalPath,
+                                                      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onActivated, this, nullptr);
+      listShortcuts([this](Binding binding) {
+        // Already bound with a key: binding again would only open the desktop's shortcut settings.
+        if (binding == Binding::WithKey) return enabledWith(success());
+        bindShortcut();
+      });
     });
+  }
+
+  /** What the desktop holds for the timer's shortcut in this session. */
+  enum class Binding { None, WithoutKey, WithKey };
+
+  void listShortcuts(std::function<void(Binding)> listed) {
+    const std::string token = nextToken();
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+    call("ListShortcuts", g_variant_new("(oa{sv})", session_.c_str(), &options), token,
+         [listed = std::move(listed)](guint32 response, GVariant* results) {
+           listed(response == 0 ? bindingIn(results) : Binding::None);
+         });
   }
 
   void bindShortcut() {
@@ -105,31 +143,45 @@ class PortalShortcut final : public GlobalShortcut {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-    activated_ = g_dbus_connection_signal_subscribe(bus_.get(), kPortal, kShortcuts, "Activated", kPortalPath, nullptr,
-                                                    G_DBUS_SIGNAL_FLAGS_NONE, onActivated, this, nullptr);
     GVariant* parameters = g_variant_new("(oa(sa{sv})sa{sv})", session_.c_str(), &shortcuts, "", &options);
     call("BindShortcuts", parameters, token, [this](guint32 response, GVariant* results) {
-      if (response != 0) return finish(unavailable());
-      // The desktop may leave the shortcut out: the user refused it, or it is taken.
-      if (!bound(results)) return finish(Status::failure(std::string(kShortcutTaken)));
-      enabled_ = true;
-      finish(success());
+      // A refusal (the user declined in the desktop's dialog) answers with a non-zero response.
+      if (response != 0) return finish(Status::failure(std::string(kShortcutTaken)));
+      if (bindingIn(results) == Binding::WithKey) return enabledWith(success());
+      // KDE answers with nothing and lets the user choose the key in its settings: what it holds now says.
+      listShortcuts([this](Binding binding) {
+        enabledWith(binding == Binding::WithKey ? success() : Status::failure(std::string(kChooseShortcutKey)));
+      });
     });
   }
 
-  static bool bound(GVariant* results) {
+  static Binding bindingIn(GVariant* results) {
     GVariantRef shortcuts(g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})")));
-    if (!shortcuts) return false;
+    if (!shortcuts) return Binding::None;
     GVariantIter iterator;
     g_variant_iter_init(&iterator, shortcuts.get());
     const char* id = nullptr;
     GVariant* details = nullptr;
-    bool found = false;
-    while (g_variant_iter_loop(&iterator, "(&s@a{sv})", &id, &details)) found = found || std::string(id) == kShortcutId;
-    return found;
+    Binding binding = Binding::None;
+    while (g_variant_iter_loop(&iterator, "(&s@a{sv})", &id, &details)) {
+      if (std::string(id) != kShortcutId) continue;
+      const char* trigger = nullptr;
+      const bool hasKey = g_variant_lookup(details, "trigger_description", "&s", &trigger) && trigger[0] != '\0';
+      binding = hasKey ? Binding::WithKey : Binding::WithoutKey;
+    }
+    return binding;
   }
 
-  /** Ends the enabling: a failure leaves nothing bound behind. */
+  /** The session stays open, so presses arrive, also once a key is chosen later in the desktop's settings. */
+  void enabledWith(const Status& note) {
+    enabled_ = true;
+    note_ = note.ok() ? "" : note.error();
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& done : waiting) done(note);
+  }
+
+  /** Ends an enabling that failed: nothing stays bound behind. */
   void finish(const Status& status) {
     if (!status.ok()) disable();
     auto waiting = std::move(waiting_);
@@ -217,6 +269,7 @@ class PortalShortcut final : public GlobalShortcut {
   std::vector<guint> requests_;
   std::string portalOwner_;
   std::string session_;
+  std::string note_;  // what enabling answered, said again to a later enable
   guint activated_ = 0;
   unsigned tokens_ = 0;
   bool enabled_ = false;

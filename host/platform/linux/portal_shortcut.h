@@ -9,7 +9,10 @@
 
 namespace ombravel::platform {
 
-/** Binds Ctrl+Alt+Shift+T through the portal; enabling reports kNoGlobalShortcuts where no portal offers it. */
+/**
+ * Binds Ctrl+Alt+Shift+T through the portal, started on demand; enabling reports kNoGlobalShortcuts
+ * where no portal offers it, and kChooseShortcutKey where the desktop bound it without a key (KDE).
+ */
 std::unique_ptr<GlobalShortcut> makePortalShortcut(std::function<void()> pressed);
 
 }  // namespace ombravel::platform

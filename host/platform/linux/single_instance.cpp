@@ -1,6 +1,7 @@
 // The first launch takes an exclusive lock on a file in the user's runtime folder and
 // listens on a Unix socket beside it; a later launch finds the lock taken, connects and
-// says "activate". Only connections from the same user are heeded, and their message is
+// says "activate", with its activation token ("ombravel timer toggle" says "toggle-timer";
+// lib/hand_over.h). Only connections from the same user are heeded, and their message is
 // read beside the main loop's other work, for two seconds at most.
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "lib/app_info.h"
+#include "lib/hand_over.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/single_instance.h"
 
@@ -30,9 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using Claimed = Result<std::unique_ptr<SingleInstance>>;
 
-constexpr std::string_view kActivate = "activate\n";
 /** A later launch's message is short and sent at once; more, or a longer wait, is not one. */
-constexpr gsize kLongestMessage = 32;
+constexpr gsize kLongestMessage = kLongestHandOver;
 constexpr guint kLongestWaitMs = 2000;
 
 /** $XDG_RUNTIME_DIR, or a private folder in /tmp that only this user may use. */
@@ -72,12 +73,12 @@ bool sameUser(GSocketConnection* connection) {
   return peer && g_credentials_get_unix_user(peer.get(), nullptr) == getuid();
 }
 
-using Activate = std::shared_ptr<const std::function<void()>>;
+using OnRequest = std::shared_ptr<const std::function<void(const HandOver&)>>;
 
 /** One later launch's message being read: what arrived so far and the deadline that ends the wait. */
 struct HandOverReading {
   GObjectRef<GSocketConnection> connection;
-  Activate onActivate;
+  OnRequest onRequest;
   GObjectRef<GCancellable> cancellable{g_cancellable_new()};
   char message[kLongestMessage] = {};
   gsize received = 0;
@@ -95,7 +96,11 @@ void onRead(GObject* input, GAsyncResult* result, gpointer data) {
     if (reading->received < kLongestMessage) return readMore(reading);
   }
   if (reading->deadline != 0) g_source_remove(reading->deadline);
-  if (read == 0 && std::string_view(reading->message, reading->received) == kActivate) (*reading->onActivate)();
+  if (read == 0) {
+    if (const auto request = readHandOver(std::string_view(reading->message, reading->received))) {
+      (*reading->onRequest)(*request);
+    }
+  }
   delete reading;
 }
 
@@ -109,7 +114,7 @@ void readMore(HandOverReading* reading) {
 gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
   if (!sameUser(connection)) return TRUE;
   auto* reading = new HandOverReading{.connection = GObjectRef<GSocketConnection>(g_object_ref(connection)),
-                                      .onActivate = *static_cast<Activate*>(data)};
+                                      .onRequest = *static_cast<OnRequest*>(data)};
   reading->deadline = g_timeout_add(kLongestWaitMs, [](gpointer data) -> gboolean {
     auto* waiting = static_cast<HandOverReading*>(data);
     waiting->deadline = 0;
@@ -120,8 +125,8 @@ gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gp
   return TRUE;
 }
 
-/** Tells the first launch to come forward; it may still be starting, so try for a while. */
-bool handOver(const fs::path& socketPath) {
+/** Tells the first launch what is asked; it may still be starting, so try for a while. */
+bool handOver(const fs::path& socketPath, std::string_view message) {
   const GObjectRef<GSocketAddress> address(g_unix_socket_address_new(socketPath.c_str()));
   const GObjectRef<GSocketClient> client(g_socket_client_new());
   bool delivered = false;
@@ -130,7 +135,7 @@ bool handOver(const fs::path& socketPath) {
         g_socket_client_connect(client.get(), G_SOCKET_CONNECTABLE(address.get()), nullptr, nullptr));
     if (connection) {
       GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(connection.get()));
-      delivered = g_output_stream_write_all(output, kActivate.data(), kActivate.size(), nullptr, nullptr, nullptr);
+      delivered = g_output_stream_write_all(output, message.data(), message.size(), nullptr, nullptr, nullptr);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -138,7 +143,7 @@ bool handOver(const fs::path& socketPath) {
   return delivered;
 }
 
-Claimed listen(int lockFd, const fs::path& socketPath, std::function<void()> onActivate) {
+Claimed listen(int lockFd, const fs::path& socketPath, std::function<void(const HandOver&)> onRequest) {
   unlink(socketPath.c_str());
   GObjectRef<GSocketService> service(g_socket_service_new());
   const GObjectRef<GSocketAddress> address(g_unix_socket_address_new(socketPath.c_str()));
@@ -153,28 +158,46 @@ Claimed listen(int lockFd, const fs::path& socketPath, std::function<void()> onA
   }
   // The service shares the callback with the readings under way and drops its share with itself.
   g_signal_connect_data(service.get(), "incoming", G_CALLBACK(onIncoming),
-                        new Activate(std::make_shared<const std::function<void()>>(std::move(onActivate))),
-                        [](gpointer callback, GClosure*) { delete static_cast<Activate*>(callback); },
+                        new OnRequest(std::make_shared<const std::function<void(const HandOver&)>>(std::move(onRequest))),
+                        [](gpointer callback, GClosure*) { delete static_cast<OnRequest*>(callback); },
                         GConnectFlags(0));
   g_socket_service_start(service.get());
   return Claimed(std::make_unique<FirstInstance>(lockFd, std::move(service)));
 }
 
+fs::path lockPath(const fs::path& folder) { return folder / (std::string(kAppId) + ".lock"); }
+fs::path socketPath(const fs::path& folder) { return folder / (std::string(kAppId) + ".socket"); }
+
 }  // namespace
 
-Claimed SingleInstance::claim(std::function<void()> onActivate) {
+Claimed SingleInstance::claim(std::function<void(const HandOver&)> onRequest, const std::string& activationToken) {
   const auto folder = runtimeFolder();
   if (!folder.ok()) return Claimed::failure(folder.error());
-  const auto lockPath = folder.value() / (std::string(kAppId) + ".lock");
-  const auto socketPath = folder.value() / (std::string(kAppId) + ".socket");
+  const auto lock = lockPath(folder.value());
 
-  const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd < 0) return Claimed::failure(lockPath.string() + ": " + std::strerror(errno));
-  if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) return listen(lockFd, socketPath, std::move(onActivate));
+  const int lockFd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd < 0) return Claimed::failure(lock.string() + ": " + std::strerror(errno));
+  if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) return listen(lockFd, socketPath(folder.value()), std::move(onRequest));
 
   close(lockFd);
-  if (!handOver(socketPath)) return Claimed::failure("another Ombravel is running but does not answer");
+  if (!handOver(socketPath(folder.value()), handOverMessage(activationToken))) {
+    return Claimed::failure("another Ombravel is running but does not answer");
+  }
   return Claimed(std::make_unique<HandedOver>());
+}
+
+Status SingleInstance::toggleTimer() {
+  const auto folder = runtimeFolder();
+  if (!folder.ok()) return Status::failure(folder.error());
+  // A free lock means nothing runs: say so at once instead of knocking for seconds.
+  const int lockFd = open(lockPath(folder.value()).c_str(), O_RDONLY | O_CLOEXEC);
+  const bool running = lockFd >= 0 && flock(lockFd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (lockFd >= 0) close(lockFd);
+  if (!running) return Status::failure(std::string(kNotRunning));
+  if (!handOver(socketPath(folder.value()), kToggleTimerMessage)) {
+    return Status::failure("Ombravel is running but does not answer.");
+  }
+  return success();
 }
 
 }  // namespace ombravel::platform

@@ -1,11 +1,14 @@
 #include "platform/linux/windows.h"
 
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
+#include <gtk-layer-shell/gtk-layer-shell.h>
 
 #include <memory>
 #include <string>
 
 #include "lib/app_info.h"
+#include "lib/json_check.h"
 #include "lib/panel_placement.h"
 #include "lib/resources.h"
 #include "platform/linux/gobject_ptr.h"
@@ -88,12 +91,31 @@ GtkWidget* createMainWindow() {
   return window;
 }
 
+/** Wayland gives no window its place; where the compositor offers layer shell (sway, KWin), the panel is a layer surface it places. */
+bool panelOnLayerShell() { return GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()) && gtk_layer_is_supported(); }
+
 GtkWidget* createPanelWindow() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Ombravel Timer");
   gtk_window_set_default_size(GTK_WINDOW(window), 320, 440);
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  if (panelOnLayerShell()) {
+    gtk_layer_init_for_window(GTK_WINDOW(window));
+    gtk_layer_set_namespace(GTK_WINDOW(window), "ombravel-panel");
+    gtk_layer_set_layer(GTK_WINDOW(window), GTK_LAYER_SHELL_LAYER_TOP);
+    // The panel takes the keyboard when it opens (compositors give on-demand surfaces none by
+    // themselves), then holds it as a window does: clicking elsewhere takes it away and closes the panel.
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget* panel, GdkEventFocus*, gpointer) -> gboolean {
+                       gtk_layer_set_keyboard_mode(GTK_WINDOW(panel), GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+                       return FALSE;
+                     }),
+                     nullptr);
+  } else if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) {
+    // An empty title bar of its own: the compositor draws none, and GTK keeps the window's shadow.
+    gtk_window_set_titlebar(GTK_WINDOW(window), gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+  } else {
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  }
   gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
   gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
@@ -114,17 +136,24 @@ bool holdsLargeText(const Json& value) {
   return false;
 }
 
-/** The value in the page's context; large texts skip the JSON round trip. */
-GObjectRef<JSCValue> toPage(JSCContext* context, const Json& value) {
+/** A string the page's bytes take over: it is freed as soon as the page has its own copy. */
+GBytes* bytesTakingOver(std::string&& text) {
+  auto* owned = new std::string(std::move(text));
+  return g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                    +[](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+}
+
+/** The value in the page's context; large texts skip the JSON round trip and are moved, not copied, on the way. */
+GObjectRef<JSCValue> toPage(JSCContext* context, Json&& value) {
   if (!holdsLargeText(value)) return GObjectRef<JSCValue>(jsc_value_new_from_json(context, jsonText(value).c_str()));
   if (value.is_string()) {
-    const auto& text = value.get_ref<const std::string&>();
-    const std::unique_ptr<GBytes, ReleaseWith<g_bytes_unref>> bytes(g_bytes_new(text.data(), text.size()));
+    const std::unique_ptr<GBytes, ReleaseWith<g_bytes_unref>> bytes(
+        bytesTakingOver(std::move(value.get_ref<std::string&>())));
     return GObjectRef<JSCValue>(jsc_value_new_string_from_bytes(context, bytes.get()));
   }
   GObjectRef<JSCValue> object(jsc_value_new_object(context, nullptr, nullptr));
-  for (const auto& [key, member] : value.items()) {
-    jsc_value_object_set_property(object.get(), key.c_str(), toPage(context, member).get());
+  for (auto& [key, member] : value.items()) {
+    jsc_value_object_set_property(object.get(), key.c_str(), toPage(context, std::move(member)).get());
   }
   return object;
 }
@@ -137,9 +166,9 @@ class PendingAnswer {
         reply_(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref) {}
 
   /** Main thread only. */
-  void send(const Result<Json>& result) const {
+  void send(Result<Json>&& result) const {
     if (result.ok()) {
-      webkit_script_message_reply_return_value(reply_.get(), toPage(context_.get(), result.value()).get());
+      webkit_script_message_reply_return_value(reply_.get(), toPage(context_.get(), std::move(result).value()).get());
     } else {
       webkit_script_message_reply_return_error_message(reply_.get(), result.error().c_str());
     }
@@ -165,7 +194,9 @@ std::optional<CommandRequest> commandRequest(JSCValue* message) {
   const GObjectRef<JSCValue> text(jsc_value_object_get_property_at_index(message, 0));
   const GObjectRef<JSCValue> beside(jsc_value_object_get_property_at_index(message, 1));
   if (!jsc_value_is_string(text.get()) || !jsc_value_is_string(beside.get())) return std::nullopt;
-  return CommandRequest{GText(jsc_value_to_string(text.get())).get(), std::string(GText(jsc_value_to_string(beside.get())).get())};
+  // The large argument (a whole store) gets the parser's padding, so checking it copies nothing.
+  return CommandRequest{GText(jsc_value_to_string(text.get())).get(),
+                        paddedForParsing(GText(jsc_value_to_string(beside.get())).get())};
 }
 
 std::string bridgeScript(const char* label) {
@@ -243,7 +274,7 @@ gboolean GtkShell::onScriptMessage(WebKitUserContentManager*, JSCValue* message,
       view->label, request->text,
       [answer = PendingAnswer(message, reply)](Result<Json> result) {
         // A command may answer from another thread; the page is only touched on the main thread.
-        postToMainThread([answer, result = std::move(result)] { answer.send(result); });
+        postToMainThread([answer, result = std::move(result)]() mutable { answer.send(std::move(result)); });
       },
       std::move(request->beside));
   return TRUE;
@@ -296,12 +327,24 @@ void GtkShell::runScript(std::string_view onlyWindow, const std::string& script)
 }
 
 void GtkShell::showMainWindow() {
-  GtkWindow* window = GTK_WINDOW(main_.window);
-  gtk_window_deiconify(window);
-  gtk_widget_show(main_.window);
-  GdkWindow* surface = gtk_widget_get_window(main_.window);
+  gtk_window_deiconify(GTK_WINDOW(main_.window));
+  present(main_.window);
+}
+
+/**
+ * Shows the window and brings it forward. X11 window managers trust the server's time of the
+ * request; Wayland compositors an activation token, which GTK sends with its next focus request.
+ */
+void GtkShell::present(GtkWidget* window) {
+  GdkDisplay* display = gtk_widget_get_display(window);
+  if (GDK_IS_WAYLAND_DISPLAY(display) && !activationToken_.empty()) {
+    gdk_wayland_display_set_startup_notification_id(display, activationToken_.c_str());
+  }
+  activationToken_.clear();
+  gtk_widget_show(window);
+  GdkWindow* surface = gtk_widget_get_window(window);
   const guint32 time = surface && GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
-  gtk_window_present_with_time(window, time);
+  gtk_window_present_with_time(GTK_WINDOW(window), time);
 }
 
 void GtkShell::togglePanel(std::optional<ScreenRect> click) {
@@ -310,16 +353,21 @@ void GtkShell::togglePanel(std::optional<ScreenRect> click) {
     gtk_widget_hide(panel_.window);
     return;
   }
+  // A layer surface asks for the keyboard as it opens, and holds it on demand once given (createPanelWindow).
+  if (gtk_layer_is_layer_window(GTK_WINDOW(panel_.window))) {
+    gtk_layer_set_keyboard_mode(GTK_WINDOW(panel_.window), GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
+  }
   placePanel();
   gtk_widget_show(panel_.window);
   // Some window managers place a newly mapped window themselves; moving it once mapped wins.
   placePanel();
-  GdkWindow* surface = gtk_widget_get_window(panel_.window);
-  const guint32 time = surface && GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
-  gtk_window_present_with_time(GTK_WINDOW(panel_.window), time);
+  present(panel_.window);
 }
 
-/** Beside the tray icon, whole inside its monitor's work area; that area's top-right corner before any click. */
+/**
+ * Beside the tray icon, whole inside its monitor's work area; that area's top-right corner before any click.
+ * On layer shell: against the monitor's edge nearer the icon, where the compositor keeps it clear of the bars.
+ */
 void GtkShell::placePanel() {
   GdkDisplay* display = gtk_widget_get_display(panel_.window);
   GdkWindow* surface = gtk_widget_get_window(panel_.window);
@@ -328,14 +376,26 @@ void GtkShell::placePanel() {
   if (!monitor) monitor = gdk_display_get_primary_monitor(display);
   if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
   if (!monitor) return;
-  GdkRectangle work{};
-  gdk_monitor_get_workarea(monitor, &work);
   int width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(panel_.window), &width, &height);
   const auto icon = trayArea_ ? std::optional(ScreenArea{trayArea_->x, trayArea_->y, trayArea_->width, trayArea_->height})
                               : std::nullopt;
+  GtkWindow* panel = GTK_WINDOW(panel_.window);
+  if (gtk_layer_is_layer_window(panel)) {
+    GdkRectangle whole{};
+    gdk_monitor_get_geometry(monitor, &whole);
+    const PanelEdge edge = panelEdge(icon, {width, height}, {whole.x, whole.y, whole.width, whole.height});
+    gtk_layer_set_monitor(panel, monitor);
+    gtk_layer_set_anchor(panel, GTK_LAYER_SHELL_EDGE_BOTTOM, edge.bottom);
+    gtk_layer_set_anchor(panel, GTK_LAYER_SHELL_EDGE_TOP, !edge.bottom);
+    gtk_layer_set_anchor(panel, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
+    gtk_layer_set_margin(panel, GTK_LAYER_SHELL_EDGE_LEFT, edge.left);
+    return;
+  }
+  GdkRectangle work{};
+  gdk_monitor_get_workarea(monitor, &work);
   const PanelCorner corner = panelPosition(icon, {width, height}, {work.x, work.y, work.width, work.height});
-  gtk_window_move(GTK_WINDOW(panel_.window), corner.x, corner.y);
+  gtk_window_move(panel, corner.x, corner.y);
 }
 
 void GtkShell::hideWindow(std::string_view label) {

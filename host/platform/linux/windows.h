@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "lib/commands.h"
@@ -43,6 +44,12 @@ class GtkShell final : public Shell {
   /** Shows the tray panel next to the icon, or hides it when it is showing; click is where the icon was used. */
   void togglePanel(std::optional<ScreenRect> click);
 
+  /**
+   * The token that lets the next window shown come to the front on Wayland, where the
+   * compositor brings forward only windows the user asked for; "" for none. Used once.
+   */
+  void useActivationToken(std::string token) { activationToken_ = std::move(token); }
+
  private:
   struct View {
     const char* label;
@@ -53,6 +60,7 @@ class GtkShell final : public Shell {
 
   void createWebView(View& view, WebKitWebView* related);
   void placePanel();
+  void present(GtkWidget* window);
   View* viewNamed(std::string_view label);
   void runScript(std::string_view onlyWindow, const std::string& script);
   static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -65,6 +73,7 @@ class GtkShell final : public Shell {
   View main_{"main", this};
   View panel_{"panel", this};
   std::optional<ScreenRect> trayArea_;  // where the tray icon was last used
+  std::string activationToken_;
 };
 
 }  // namespace ombravel::platform

@@ -81,14 +81,14 @@ void flushFolder(const fs::path& folder) {
   ::close(fd);
 }
 
-}  // namespace
-
-Result<Bytes> readFile(const fs::path& path) {
+/** The file's bytes appended to a buffer that first reserves the file's size and `spare` more. */
+template <typename Buffer>
+Result<Buffer> readWhole(const fs::path& path, std::size_t spare) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Result<Bytes>::failure(describe(errno));
-  Bytes bytes;
+  if (fd < 0) return Result<Buffer>::failure(describe(errno));
+  Buffer buffer;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) buffer.reserve(static_cast<std::size_t>(info.st_size) + spare);
   std::uint8_t chunk[65536];
   for (;;) {
     const ssize_t count = ::read(fd, chunk, sizeof chunk);
@@ -96,14 +96,20 @@ Result<Bytes> readFile(const fs::path& path) {
       if (errno == EINTR) continue;
       const int saved = errno;
       ::close(fd);
-      return Result<Bytes>::failure(describe(saved));
+      return Result<Buffer>::failure(describe(saved));
     }
     if (count == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + count);
+    buffer.insert(buffer.end(), chunk, chunk + count);
   }
   ::close(fd);
-  return bytes;
+  return buffer;
 }
+
+}  // namespace
+
+Result<Bytes> readFile(const fs::path& path) { return readWhole<Bytes>(path, 0); }
+
+Result<std::string> readTextFile(const fs::path& path, std::size_t spare) { return readWhole<std::string>(path, spare); }
 
 namespace {
 

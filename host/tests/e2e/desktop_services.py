@@ -6,10 +6,13 @@ so that it answers while a test waits for the program.
     desktop_services.py idle-monitor <ms>    org.gnome.Mutter.IdleMonitor answering GetIdletime
     desktop_services.py screensaver          org.freedesktop.ScreenSaver; "active true|false"
                                              emits ActiveChanged
-    desktop_services.py portal [refuse]      org.freedesktop.portal.Desktop with GlobalShortcuts;
+    desktop_services.py portal [refuse|ask]  org.freedesktop.portal.Desktop with GlobalShortcuts;
                                              prints each call as a JSON line; "press" emits
                                              Activated then Deactivated for the bound shortcut;
-                                             with "refuse" the user declines every shortcut
+                                             with "refuse" the user declines every shortcut;
+                                             with "ask" binding gives no key (as KDE's does) until
+                                             "choose" stands for the user choosing one in the
+                                             desktop's settings
 
 Prints "ready" once it owns its name; ends when its standard input closes.
 """
@@ -54,6 +57,9 @@ PORTAL_XML = """
   <node>
     <interface name="org.freedesktop.portal.GlobalShortcuts">
       <method name="CreateSession"><arg type="a{sv}" direction="in"/><arg type="o" direction="out"/></method>
+      <method name="ListShortcuts">
+        <arg type="o" direction="in"/><arg type="a{sv}" direction="in"/><arg type="o" direction="out"/>
+      </method>
       <method name="BindShortcuts">
         <arg type="o" direction="in"/><arg type="a(sa{sv})" direction="in"/><arg type="s" direction="in"/>
         <arg type="a{sv}" direction="in"/><arg type="o" direction="out"/>
@@ -68,7 +74,7 @@ PORTAL_XML = """
   </node>"""
 
 
-def portal(refuse):
+def portal(mode):
     """The desktop portal's global shortcuts, answering each request with its Response signal."""
     name, path = "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop"
     node = Gio.DBusNodeInfo.new_for_xml(PORTAL_XML)
@@ -76,10 +82,16 @@ def portal(refuse):
     bus = Gio.bus_get_sync(Gio.BusType.SESSION)
     loop = GLib.MainLoop()
     bound = {}  # session path → (owner, [shortcut ids])
+    chosen = {}  # owner → the key the user chose in the desktop's settings ("" none yet)
 
-    def respond(sender, token, results):
+    def respond(sender, token, results, response=0):
         request = f"{path}/request/{sender[1:].replace('.', '_')}/{token}"
-        bus.emit_signal(sender, request, "org.freedesktop.portal.Request", "Response", GLib.Variant("(ua{sv})", (0, results)))
+        bus.emit_signal(sender, request, "org.freedesktop.portal.Request", "Response",
+                        GLib.Variant("(ua{sv})", (response, results)))
+
+    def listed(sender, ids):
+        return GLib.Variant("a(sa{sv})", [(shortcut_id, {"trigger_description": GLib.Variant("s", chosen[sender])})
+                                          for shortcut_id in ids])
 
     def close_session(connection, sender, object_path, interface_name, method, parameters, invocation):
         print(json.dumps({"call": "Close", "session": object_path}), flush=True)
@@ -91,19 +103,27 @@ def portal(refuse):
             (options,) = parameters.unpack()
             session = f"{path}/session/{sender[1:].replace('.', '_')}/{options['session_handle_token']}"
             bus.register_object(session, session_interface, close_session, None, None)
-            bound[session] = (sender, [])
+            # The desktop remembers what a program bound before, in any session.
+            bound[session] = (sender, ["toggle-timer"] if chosen.get(sender) else [])
             print(json.dumps({"call": "CreateSession"}), flush=True)
             invocation.return_value(GLib.Variant("(o)", (f"{path}/request/x/{options['handle_token']}",)))
             respond(sender, options["handle_token"], {"session_handle": GLib.Variant("s", session)})
+        elif method == "ListShortcuts":
+            session, options = parameters.unpack()
+            print(json.dumps({"call": "ListShortcuts"}), flush=True)
+            invocation.return_value(GLib.Variant("(o)", (f"{path}/request/x/{options['handle_token']}",)))
+            respond(sender, options["handle_token"], {"shortcuts": listed(sender, bound[session][1])})
         elif method == "BindShortcuts":
             session, shortcuts, _, options = parameters.unpack()
             print(json.dumps({"call": "BindShortcuts", "shortcuts": shortcuts}), flush=True)
-            accepted = [] if refuse else shortcuts
-            bound[session] = (sender, [shortcut_id for shortcut_id, _ in accepted])
             invocation.return_value(GLib.Variant("(o)", (f"{path}/request/x/{options['handle_token']}",)))
-            given = GLib.Variant("a(sa{sv})", [(shortcut_id, {"trigger_description": GLib.Variant("s", "Ctrl+Alt+Shift+T")})
-                                               for shortcut_id, _ in accepted])
-            respond(sender, options["handle_token"], {"shortcuts": given})
+            if mode == "refuse":
+                respond(sender, options["handle_token"], {}, response=1)
+                return
+            ids = [shortcut_id for shortcut_id, _ in shortcuts]
+            bound[session] = (sender, ids)
+            chosen.setdefault(sender, "" if mode == "ask" else "Ctrl+Alt+Shift+T")
+            respond(sender, options["handle_token"], {"shortcuts": listed(sender, ids if chosen[sender] else [])})
 
     def get_property(connection, sender, object_path, interface_name, property_name):
         return GLib.Variant("u", 1)
@@ -113,6 +133,9 @@ def portal(refuse):
         if not line:
             loop.quit()
             return False
+        if line.split()[0] == "choose":
+            for owner in chosen:
+                chosen[owner] = "Ctrl+Alt+Shift+T"
         if line.split()[0] == "press":
             for session, (owner, ids) in bound.items():
                 for shortcut_id in ids:
@@ -134,7 +157,7 @@ def portal(refuse):
 def main():
     service = sys.argv[1]
     if service == "portal":
-        return portal(refuse=sys.argv[2:] == ["refuse"])
+        return portal(mode=sys.argv[2] if len(sys.argv) > 2 else "bind")
     name, path, xml = SERVICES[service]
     interface = Gio.DBusNodeInfo.new_for_xml(xml).interfaces[0]
     bus = Gio.bus_get_sync(Gio.BusType.SESSION)

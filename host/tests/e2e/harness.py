@@ -1,5 +1,6 @@
 """Runs the real program with private folders and drives it through WebKitWebDriver."""
 
+import base64
 import datetime
 import json
 import os
@@ -28,6 +29,18 @@ def wait_until(condition, timeout=15.0, interval=0.1):
     return condition()
 
 
+def pixels_standing_out(pixels, stride, channels, rect):
+    """How many pixels of rect in a screenshot differ in lightness from its most common one (the
+    background) by more than 40 %: what a person sees stand out from a panel."""
+    lightness = []
+    for row in range(rect["y"], rect["y"] + rect["height"]):
+        for column in range(rect["x"], rect["x"] + rect["width"]):
+            offset = row * stride + column * channels
+            lightness.append(0.3 * pixels[offset] + 0.59 * pixels[offset + 1] + 0.11 * pixels[offset + 2])
+    background = max(set(lightness), key=lightness.count)
+    return sum(1 for value in lightness if abs(value - background) > 0.4 * 255)
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -36,6 +49,8 @@ def free_port():
 
 class ProgramTestCase(unittest.TestCase):
     """Each test gets its own home, data and runtime folders; every process it starts is ended."""
+
+    command_prefix = ()  # runs the program, and WebKitWebDriver, as another user when set
 
     def setUp(self):
         self.root = Path(tempfile.mkdtemp(prefix="ombravel-e2e-"))
@@ -123,7 +138,7 @@ class WebDriverSession:
     def __init__(self, test: ProgramTestCase, binary=BINARY):
         self.port = free_port()
         self.driver = subprocess.Popen(
-            ["WebKitWebDriver", f"--port={self.port}"], env=test.env,
+            [*test.command_prefix, "WebKitWebDriver", f"--port={self.port}"], env=test.env,
             stdout=subprocess.DEVNULL,
         )
         test.processes.append(self.driver)
@@ -168,6 +183,10 @@ class WebDriverSession:
                 if time.monotonic() > deadline:
                     raise
                 time.sleep(0.2)
+
+    def screenshot(self):
+        """The current window's page as PNG bytes, as the web engine draws it."""
+        return base64.b64decode(self._request("GET", f"/session/{self.session}/screenshot"))
 
     def run_async(self, body, *args):
         """Runs an async function body in the current page; `call(command, args)` reaches the host."""

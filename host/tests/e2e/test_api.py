@@ -19,9 +19,12 @@ PROJECT = {"id": "P1", "clientId": "C1", "name": "Website", "colorHex": "#4F7CFF
 
 RUNNING_NAME = ("const card = document.querySelector('section[aria-label=\"Running timer\"] .name');"
                 "return card ? card.textContent.trim() : null;")
+# The settings are loaded when first opened: the script waits for their tab.
 OPEN_SETTINGS = ("[...document.querySelectorAll('aside button')].find((b) => b.textContent.trim() === 'Settings').click();"
-                 "await new Promise((resolve) => requestAnimationFrame(resolve));"
-                 "[...document.querySelectorAll('dialog [role=tab]')].find((b) => b.textContent.trim() === 'General').click();"
+                 "const general = () => [...document.querySelectorAll('dialog [role=tab]')]"
+                 ".find((b) => b.textContent.trim() === 'General');"
+                 "while (!general()) await new Promise((resolve) => requestAnimationFrame(resolve));"
+                 "general().click();"
                  "return true;")
 LOCAL_API = ("[...document.querySelectorAll('dialog section')]"
              ".find((section) => section.querySelector('h3')?.textContent.trim() === 'Local API')")

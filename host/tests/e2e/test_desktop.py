@@ -2,10 +2,10 @@
 
 import ctypes
 import ctypes.util
-import os
-import subprocess
-
 import json
+import os
+import signal
+import subprocess
 
 from harness import BINARY, ProgramTestCase, WebDriverSession, wait_until
 from test_activity import DesktopService
@@ -105,6 +105,27 @@ class ShortcutTakenTest(MainWindowTestCase):
                          {"thrown": "Ctrl+Alt+Shift+T is already used by another app."})
 
 
+PORTAL = "org.freedesktop.portal.Desktop"
+
+
+def portal_owner_pid(env):
+    """The process that owns the portal's name on the tests' session bus; none when nobody does."""
+    answer = subprocess.run(["busctl", "--user", "--json=short", "call", "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                             "org.freedesktop.DBus", "GetConnectionUnixProcessID", "s", PORTAL],
+                            env=env, capture_output=True, text=True)
+    return json.loads(answer.stdout)["data"][0] if answer.returncode == 0 else None
+
+
+def end_activated_portal(env):
+    """The desktop's real portal, once a program on the tests' private bus has had it started (GTK
+    asks it for settings), keeps the name the stand-in needs: it is ended, as the bus would at logout."""
+    pid = portal_owner_pid(env)
+    if pid is None:
+        return
+    os.kill(pid, signal.SIGTERM)
+    assert wait_until(lambda: portal_owner_pid(env) is None, timeout=5), "the desktop's portal kept its name"
+
+
 class PortalShortcutTest(MainWindowTestCase):
     """Where programs cannot grab keys (Wayland), the desktop portal binds the shortcut."""
 
@@ -113,6 +134,7 @@ class PortalShortcutTest(MainWindowTestCase):
         self.env["XDG_SESSION_TYPE"] = "wayland"
 
     def start_portal(self, *args):
+        end_activated_portal(self.env)
         self.portal = DesktopService(self, "portal", *args)
         self.open_main()
 
@@ -123,6 +145,7 @@ class PortalShortcutTest(MainWindowTestCase):
         self.start_portal()
         self.assertIsNone(self.driver.run_async("return await call('shortcut_enable');"))
         self.assertEqual(self.calls(), {"call": "CreateSession"})
+        self.assertEqual(self.calls(), {"call": "ListShortcuts"})
         bound = self.calls()
         self.assertEqual(bound["call"], "BindShortcuts")
         self.assertEqual([(shortcut_id, options["preferred_trigger"]) for shortcut_id, options in bound["shortcuts"]],
@@ -143,7 +166,27 @@ class PortalShortcutTest(MainWindowTestCase):
         self.start_portal("refuse")
         self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
                          {"thrown": "Ctrl+Alt+Shift+T is already used by another app."})
-        self.assertEqual([self.calls()["call"] for _ in range(3)], ["CreateSession", "BindShortcuts", "Close"])
+        self.assertEqual([self.calls()["call"] for _ in range(4)],
+                         ["CreateSession", "ListShortcuts", "BindShortcuts", "Close"])
+
+    def test_a_binding_without_a_key_asks_for_one_and_once_chosen_is_not_bound_again(self):
+        # KDE takes the shortcut but leaves the key to its settings, answering with no shortcut.
+        self.start_portal("ask")
+        self.assertEqual(self.driver.run_async("return await call('shortcut_enable');"),
+                         {"thrown": "Choose a key for Ombravel's \"Start or stop the timer\" in System Settings, Shortcuts."})
+        self.assertEqual([self.calls()["call"] for _ in range(4)],
+                         ["CreateSession", "ListShortcuts", "BindShortcuts", "ListShortcuts"])
+        self.portal.send("choose")
+        self.portal.send("press")
+        self.assertTrue(wait_until(lambda: len(self.presses()) == 1, timeout=5), "the session stayed open")
+
+        # The next start asks again; the desktop remembers the key, so nothing opens its settings.
+        self.driver.run_async("return await call('shortcut_disable');")
+        self.assertEqual(self.calls()["call"], "Close")
+        self.assertIsNone(self.driver.run_async("return await call('shortcut_enable');"))
+        self.assertEqual([self.calls()["call"] for _ in range(2)], ["CreateSession", "ListShortcuts"])
+        self.portal.send("press")
+        self.assertTrue(wait_until(lambda: len(self.presses()) == 2, timeout=5))
 
     def test_without_a_portal_the_desktop_is_said_to_offer_no_shortcuts(self):
         self.open_main()

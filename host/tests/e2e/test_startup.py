@@ -1,9 +1,11 @@
 """Start-up of the real program: single instance, one program per data folder, hidden start, failures."""
 
 import json
+import re
 import socket
 import subprocess
 import time
+from pathlib import Path
 
 import gi
 
@@ -62,15 +64,36 @@ class StartupTest(ProgramTestCase):
         self.assertTrue(wait_until(lambda: self.visible_windows(program, "Ombravel")))
         self.assertIsNone(program.poll())
 
+    def test_the_main_window_is_known_by_the_desktop_entry(self):
+        program = self.start()
+        window = wait_until(lambda: self.visible_windows(program, "Ombravel"))
+        self.assertTrue(window)
+        wm_class = subprocess.run(["xprop", "-id", window[0], "WM_CLASS"], capture_output=True, text=True,
+                                  env=self.env, check=True).stdout
+        entry = (Path(__file__).parents[3] / "packaging" / f"{APP_ID}.desktop").read_text(encoding="utf-8")
+        startup_class = re.search(r"^StartupWMClass=(.*)$", entry, re.MULTILINE).group(1)
+        self.assertEqual(wm_class.strip(), f'WM_CLASS(STRING) = "{APP_ID}", "{startup_class}"')
+
     def test_hidden_start_shows_no_window_until_a_second_launch(self):
+        host = FakeTrayHost()
+        self.addCleanup(host.close)
         program = self.start("--hidden")
-        self.assertTrue(wait_until(lambda: self.data_dir.is_dir()))
-        time.sleep(2)
+        self.assertTrue(host.until(lambda: host.items), "the tray item never registered")
+        # Longer than a start in the tray waits for a tray.
+        time.sleep(6)
         self.assertEqual(self.visible_windows(program, "Ombravel"), [])
         self.assertEqual(self.visible_windows(program, "Ombravel Timer"), [])
 
         self.assertEqual(self.start().wait(timeout=15), 0)
         self.assertTrue(wait_until(lambda: self.visible_windows(program, "Ombravel")))
+
+    def test_hidden_start_without_any_tray_shows_the_main_window(self):
+        program = self.start("--hidden")
+        self.assertTrue(wait_until(lambda: self.data_dir.is_dir()))
+        self.assertEqual(self.visible_windows(program, "Ombravel"), [])
+        # Nothing on this desktop shows tray icons, so the program does not stay invisible.
+        self.assertTrue(wait_until(lambda: self.visible_windows(program, "Ombravel"), timeout=15))
+        self.assertEqual(self.visible_windows(program, "Ombravel Timer"), [])
 
     def answer_startup_failure(self, program):
         """The texts of the message box titled "Ombravel" a failed start shows, which its Close button ends."""

@@ -35,6 +35,38 @@ describe('the e-mail of an invoice', () => {
     expect(emailText(document, ' ')).toBe('Hi there,\n\nPlease find attached invoice A-1 for €5.00, due Mar 2, 2026.\n\nThank you!');
   });
 
+  it('is written in the invoice’s language, greeting a client without a name too', () => {
+    const document = sampleDocument({
+      language: 'de',
+      number: 'RE-2026-004',
+      total: '1.234,50\u00A0€',
+      dueDate: '25. März 2026',
+      period: '1. März 2026 – 31. März 2026',
+      paymentInstructions: 'IBAN DE00 1234',
+    });
+    expect(emailText(document, 'Acme GmbH').split('\n')).toEqual([
+      'Hallo Acme GmbH,',
+      '',
+      'anbei erhalten Sie die Rechnung RE-2026-004 über 1.234,50\u00A0€, fällig am 25. März 2026.',
+      'Leistungszeitraum: 1. März 2026 – 31. März 2026.',
+      '',
+      'Zahlungsinformationen:',
+      'IBAN DE00 1234',
+      '',
+      'Vielen Dank!',
+      'Studio Nord',
+    ]);
+    const french = { ...document, language: 'fr' as const, total: '1\u202F234,50\u00A0€', dueDate: '25 mars 2026', period: '', paymentInstructions: '' };
+    expect(emailText(french, ' ').split('\n').slice(0, 4)).toEqual([
+      'Bonjour,',
+      '',
+      'Veuillez trouver ci-joint la facture RE-2026-004 d’un montant de 1\u202F234,50\u00A0€, payable au plus tard le 25 mars 2026.',
+      '',
+    ]);
+    expect(emailSubject('RE-7', 'Studio Nord', 'de')).toBe('Rechnung RE-7 von Studio Nord');
+    expect(emailSubject('RE-7', ' ', 'es')).toBe('Factura RE-7');
+  });
+
   it('names the business in the subject when there is one, and percent-encodes every part of the address', () => {
     expect(emailSubject('INV-7', '  ')).toBe('Invoice INV-7');
     expect(emailSubject('INV-7', 'Studio & Co')).toBe('Invoice INV-7 from Studio & Co');

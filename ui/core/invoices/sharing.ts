@@ -2,25 +2,29 @@
 // export proposes, and the warning about characters the PDF cannot print.
 
 import type { InvoiceDocument } from '../../pdf/document';
+import { emailTexts, fill, type InvoiceLanguage } from './invoice-language';
 import { invoiceFileStem } from './numbering';
 
-/** The e-mail body for the invoice's document, addressed to the client by name. */
+/** The e-mail body for the invoice's document, in its language, addressed to the client by name. */
 export function emailText(document: InvoiceDocument, clientName: string): string {
-  const lines = [`Hi ${clientName.trim() || 'there'},`, ''];
-  lines.push(`Please find attached invoice ${document.number} for ${document.total}, due ${document.dueDate}.`);
-  if (document.period) lines.push(`It covers work from ${document.period}.`);
+  const texts = emailTexts(document.language);
+  const name = clientName.trim();
+  const lines = [name ? fill(texts.greeting, { name }) : texts.greetingUnnamed, ''];
+  lines.push(fill(texts.attached, { number: document.number, total: document.total, due: document.dueDate }));
+  if (document.period) lines.push(fill(texts.covers, { period: document.period }));
   if (document.notes) lines.push('', document.notes);
   const instructions = document.paymentInstructions.trim();
-  if (instructions) lines.push('', 'Payment details:', instructions);
-  lines.push('', 'Thank you!');
+  if (instructions) lines.push('', texts.paymentDetails, instructions);
+  lines.push('', texts.thanks);
   const business = document.business.name.trim();
   if (business) lines.push(business);
   return lines.join('\n');
 }
 
-export function emailSubject(number: string, businessName: string): string {
+export function emailSubject(number: string, businessName: string, language: InvoiceLanguage = 'en'): string {
+  const texts = emailTexts(language);
   const business = businessName.trim();
-  return business ? `Invoice ${number} from ${business}` : `Invoice ${number}`;
+  return business ? fill(texts.subject, { number, business }) : fill(texts.subjectUnnamed, { number });
 }
 
 /** A mailto: address with every part percent-encoded; an empty recipient leaves it to the user. */

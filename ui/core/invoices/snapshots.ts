@@ -9,7 +9,7 @@ export function invoiceBusiness(store: Store, invoice: Invoice): Profile {
   return (invoice.status !== 'draft' && invoice.businessSnapshot) || store.profile;
 }
 
-/** The client's name, addresses and tax ID as they are now; missing fields print empty. */
+/** The client's name, addresses, tax ID and invoice language as they are now; missing fields print empty. */
 export function billToFromClient(store: Store, invoice: Invoice): BillTo {
   const client = store.clients.find((candidate) => candidate.id === invoice.clientId);
   return {
@@ -22,6 +22,7 @@ export function billToFromClient(store: Store, invoice: Invoice): BillTo {
     city: client?.city,
     street: client?.street,
     electronicAddress: client?.electronicAddress,
+    invoiceLanguage: client?.invoiceLanguage,
   };
 }
 

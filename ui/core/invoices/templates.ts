@@ -57,11 +57,12 @@ export function clientDefaultTemplate(store: Store, client?: Client): Template {
 }
 
 /**
- * The document title as printed: trimmed, "Invoice" when empty, in capitals by the
- * locale-independent Unicode mapping (ß becomes SS, a Turkish-looking i stays I).
+ * The document title as printed: trimmed, `untitled` (the invoice language's word) when
+ * empty, in capitals by the locale-independent Unicode mapping (ß becomes SS, a
+ * Turkish-looking i stays I).
  */
-export function invoiceTitle(template: Template): string {
-  return (template.title.trim() || 'Invoice').toUpperCase();
+export function invoiceTitle(template: Template, untitled = 'Invoice'): string {
+  return (template.title.trim() || untitled).toUpperCase();
 }
 
 /** Accent swatches in the order they are offered; the name is the swatch's label. */

@@ -35,26 +35,35 @@ describe.each([
     cases: [['0', 0], ['40', 40], ['80', 80], ['85', undefined], ['37', undefined], ['', undefined], ['2.5', undefined]] as Case[],
   },
   {
-    field: 'check at',
-    read: readTimeOfDay,
-    error: 'Enter a time like 18:00',
-    cases: [['18:00', 1080], ['9:05', 545], ['00:00', 0], ['23:59', 1439], ['24:00', undefined], ['12:60', undefined], ['1800', undefined], ['', undefined]] as Case[],
+    field: 'check at in en-US',
+    read: (text: string) => readTimeOfDay(text, 'en-US'),
+    error: 'Enter a time like 2:30 PM',
+    cases: [['6:00 PM', 1080], ['6pm', 1080], ['18:00', 1080], ['9:05 am', 545], ['12:00 AM', 0], ['11:59 PM', 1439], ['24:00', undefined], ['13:00 PM', undefined], ['', undefined]] as Case[],
+  },
+  {
+    field: 'check at in de-DE',
+    read: (text: string) => readTimeOfDay(text, 'de-DE'),
+    error: 'Enter a time like 14:30',
+    cases: [['18:00', 1080], ['9:05', 545], ['00:00', 0], ['23:59', 1439], ['1800', 1080], ['6 pm', 1080], ['24:00', undefined], ['12:60', undefined], ['', undefined]] as Case[],
   },
 ])('$field', ({ read, error, cases }) => {
   it.each(cases)('reads %j as %s', (text, value) => {
     const reading = read(text);
     expect(valueOf(reading)).toBe(value);
-    if (value === undefined) expect(reading.error).toBe(error);
+    // Engines differ in the space before PM: a plain or a narrow no-break one.
+    if (value === undefined) expect(reading.error?.replace(/\s/gu, ' ')).toBe(error);
   });
 });
 
 describe('timeOfDayText', () => {
   it.each([
-    [1080, '18:00'],
-    [545, '09:05'],
-    [0, '00:00'],
-  ])('shows %i minutes as %s', (minutes, text) => {
-    expect(timeOfDayText(minutes)).toBe(text);
-    expect(readTimeOfDay(text).value).toBe(minutes);
+    [1080, '6:00 PM', '18:00'],
+    [545, '9:05 AM', '9:05'],
+    [0, '12:00 AM', '0:00'],
+  ])('shows %i minutes as %s in en-US and %s in de-DE', (minutes, american, german) => {
+    for (const [locale, text] of [['en-US', american], ['de-DE', german]]) {
+      expect(timeOfDayText(minutes, locale).replace(/\s/gu, ' ')).toBe(text);
+      expect(readTimeOfDay(timeOfDayText(minutes, locale), locale).value).toBe(minutes);
+    }
   });
 });

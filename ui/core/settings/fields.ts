@@ -2,6 +2,8 @@
 // when it reads; otherwise the field keeps what was typed and shows why it is not taken.
 
 import { parseDueDays } from '../clients';
+import { exampleTime, formatClockTime, parseClockTime } from '../dates';
+import { userLocale } from '../locale';
 import { normaliseDigits, parsePercent } from '../money';
 
 /** A typed field read: the value to store, or the sentence to show beside the field. */
@@ -44,17 +46,13 @@ export function readWeeklyGoal(text: string): FieldReading<number> {
   return reading(usable, 'Enter hours from 0 to 80, in steps of 5');
 }
 
-/** "Check at": a time of day as HH:MM, in minutes after midnight. */
-export function readTimeOfDay(text: string): FieldReading<number> {
-  const match = /^(\d{1,2}):(\d{2})$/.exec(normaliseDigits(text.trim()));
-  const hours = Number(match?.[1]);
-  const minutes = Number(match?.[2]);
-  const usable = match && hours < 24 && minutes < 60 ? hours * 60 + minutes : undefined;
-  return reading(usable, 'Enter a time like 18:00');
+/** "Check at": a time of day, typed as time fields take it, in minutes after midnight. */
+export function readTimeOfDay(text: string, locale = userLocale()): FieldReading<number> {
+  const clock = parseClockTime(text, locale);
+  return reading(clock && clock.hours * 60 + clock.minutes, `Enter a time like ${exampleTime(locale)}`);
 }
 
-/** Minutes after midnight as the time field shows them: "18:00". */
-export function timeOfDayText(minutes: number): string {
-  const hours = Math.floor(minutes / 60) % 24;
-  return `${String(hours).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+/** Minutes after midnight as the time field shows them, in the form of the rows ("6:00 PM" in en-US). */
+export function timeOfDayText(minutes: number, locale = userLocale()): string {
+  return formatClockTime({ hours: Math.floor(minutes / 60) % 24, minutes: minutes % 60 }, locale);
 }

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { fireEvent, render, screen } from '@testing-library/svelte';
+import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
 import { beforeAll, expect, it, vi } from 'vitest';
 import { workStore } from '../../core/fixtures/work-store';
 import { showDocument, stored, supportModalDialogs } from '../test-window';
@@ -69,4 +69,21 @@ it('asks for the e-invoice details only while e-invoicing is on, and stores them
   await vi.waitFor(() =>
     expect(stored().clients[0]).toMatchObject({ eInvoicing: true, country: 'FR', city: 'Paris', taxID: 'FR12345678901', electronicAddress: 'ap@acme.test' }),
   );
+});
+
+it('stores the invoice language chosen for a client, and clears it when English is chosen again', async () => {
+  await openDialog('acme');
+  const language = () => screen.getByLabelText('Invoice language') as HTMLSelectElement;
+  expect([...language().options].map((option) => option.text)).toEqual(['English', 'German', 'French', 'Spanish', 'Italian', 'Dutch', 'Portuguese']);
+  expect(language().value).toBe('en');
+  await fireEvent.change(language(), { target: { value: 'de' } });
+  await fireEvent.click(saveButton());
+  await vi.waitFor(() => expect(stored().clients[0].invoiceLanguage).toBe('de'));
+
+  cleanup();
+  render(ClientDialog, { clientId: 'acme', onclose: vi.fn() });
+  expect(language().value).toBe('de');
+  await fireEvent.change(language(), { target: { value: 'en' } });
+  await fireEvent.click(saveButton());
+  await vi.waitFor(() => expect(stored().clients[0]).not.toHaveProperty('invoiceLanguage'));
 });

@@ -2,7 +2,7 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { addDays } from '../../core/calendar';
-import { formatDateField } from '../../core/dates';
+import { formatDateField, formatTime } from '../../core/dates';
 import { at, billed, entry, HOUR, workStore } from '../../core/fixtures/work-store';
 import type { Entry, Store } from '../../core/store-types';
 import { showDocument, stored, supportModalDialogs } from '../test-window';
@@ -30,7 +30,7 @@ const saveButton = () => screen.getByRole('button', { name: 'Save' }) as HTMLBut
 
 describe('an entry being edited', () => {
   it.each<[string, Record<string, string>, string]>([
-    ['no date', { Date: '' }, 'Enter a valid date and times.'],
+    ['no date', { Date: '' }, 'Enter a valid date.'],
     ['no end', { End: '' }, 'Enter an end time.'],
     ['the same start and end', { Start: '10:00', End: '10:00' }, 'End must be after the start.'],
   ])('with %s shows the reason in place and cannot be saved', async (_, changes, reason) => {
@@ -39,6 +39,26 @@ describe('an entry being edited', () => {
     for (const [label, value] of Object.entries(changes)) await fireEvent.input(field(label), { target: { value } });
     expect(message()).toBe(reason);
     expect(saveButton().disabled).toBe(true);
+  });
+
+  it('shows a typed time in the form of the rows once the field is left, and keeps what is no time', async () => {
+    await openDialog(withEntries(entry('web', '2026-03-09T09:00', '2026-03-09T10:30', { id: 'e' })), { entryId: 'e' });
+    await fireEvent.input(field('Start'), { target: { value: '8am' } });
+    await fireEvent.blur(field('Start'));
+    expect(field('Start').value).toBe(formatTime(at('2026-03-09T08:00')));
+    await fireEvent.input(field('End'), { target: { value: 'soon' } });
+    await fireEvent.blur(field('End'));
+    expect(field('End').value).toBe('soon');
+    expect(message().replace(/\s/gu, ' ')).toMatch(/^Enter the end as a time like .+\.$/);
+  });
+
+  it('moves a time by a quarter of an hour with Arrow Up and Down', async () => {
+    await openDialog(withEntries(entry('web', '2026-03-09T09:00', '2026-03-09T10:30', { id: 'e' })), { entryId: 'e' });
+    await fireEvent.keyDown(field('Start'), { key: 'ArrowDown' });
+    expect(field('Start').value).toBe(formatTime(at('2026-03-09T08:45')));
+    await fireEvent.keyDown(field('End'), { key: 'ArrowUp' });
+    await fireEvent.keyDown(field('End'), { key: 'ArrowUp' });
+    expect(field('End').value).toBe(formatTime(at('2026-03-09T11:00')));
   });
 
   it('whose project is gone asks for one', async () => {
@@ -86,7 +106,7 @@ describe('a running entry', () => {
     expect(screen.getByLabelText('End').textContent).toBe('Running');
     ui.store.entries[0].end = at('2026-03-09T11:45');
     ui.save();
-    await vi.waitFor(() => expect(field('End').value).toBe('11:45'));
+    await vi.waitFor(() => expect(field('End').value).toBe(formatTime(at('2026-03-09T11:45'))));
   });
 
   it('cannot start in the future', async () => {
@@ -98,14 +118,14 @@ describe('a running entry', () => {
 });
 
 describe('a new entry', () => {
-  it('starts at 09:00 of its day for an hour on the project used last', async () => {
+  it('starts at 09:00 of its day for an hour on the project used last, its times shown as the rows show them', async () => {
     await openDialog(withEntries(entry('logo', '2026-03-05T09:00', '2026-03-05T10:00')), { day: at('2026-03-09T15:00') });
     expect(screen.getByRole('heading').textContent).toBe('New Entry');
     expect([field('Project'), field('Date'), field('Start'), field('End'), field('Notes')].map((input) => input.value)).toEqual([
       'logo',
       '2026-03-09',
-      '09:00',
-      '10:00',
+      formatTime(at('2026-03-09T09:00')),
+      formatTime(at('2026-03-09T10:00')),
       '',
     ]);
   });

@@ -53,9 +53,10 @@ function installHost() {
   return host;
 }
 
-async function openWindow() {
+async function openWindow(changes: (store: Store) => void = () => {}) {
   const store = workStore();
   store.profile.name = 'Studio Nord';
+  changes(store);
   store.entries = [entry('web', '2026-03-02T09:00', '2026-03-02T10:00')];
   createInvoice(store, { clientId: 'acme', from: 0, to: at('2026-04-01T00:00'), taxBasisPoints: 0, now: at('2026-03-10T09:00') });
   // The document stays in browser storage; only the invoice commands go to the program.
@@ -127,4 +128,22 @@ it('e-mails through the mail program, shows the filed PDF to attach, and says so
 
   host.failures.open_address = 'No mail program';
   await expect(actions.emailInvoice(invoice())).rejects.toThrow('No mail program');
+});
+
+it('e-mails a German client in German, as issued, and copies the same text', async () => {
+  const { ui, host, actions, invoice } = await openWindow((store) => {
+    Object.assign(store.clients[0], { invoiceLanguage: 'de', currencyCode: 'EUR' });
+  });
+  await actions.changeStatus(invoice(), 'sent');
+  ui.store.clients[0].invoiceLanguage = 'fr';
+  const writeText = vi.fn(async () => {});
+  vi.stubGlobal('navigator', { clipboard: { writeText } });
+  await actions.emailInvoice(invoice());
+  await actions.copyEmailText(invoice());
+  vi.unstubAllGlobals();
+  const url = new URL((callsOf(host, 'open_address') as { address: string }[])[0].address);
+  expect(url.searchParams.get('subject')).toBe('Rechnung INV-2026-001 von Studio Nord');
+  const body = url.searchParams.get('body');
+  expect(body).toMatch(/^Hallo Acme,\n\nanbei erhalten Sie die Rechnung INV-2026-001 über 100,00\u00A0€, fällig am \d+\. \S+ 2026\.\nLeistungszeitraum: .*\n\nVielen Dank!\nStudio Nord$/su);
+  expect(writeText).toHaveBeenCalledWith(body);
 });

@@ -1,6 +1,7 @@
 // The invoice views' actions: each runs its flow on this window's document and saves.
 // Inside the program the PDF is filed in the data folder; in a plain browser nothing is
-// filed, and exports are downloads.
+// filed, and exports are downloads. The PDF writer is loaded the first time a PDF is
+// made, so that the window's start does not wait for it.
 
 import { pickSaveFile, writePickedFile } from '../../core/dialogs';
 import { fromByteArray, hasHost, invoke, toByteArray } from '../../core/host';
@@ -11,14 +12,12 @@ import { emailSubject, emailText, exportFileName, mailtoAddress } from '../../co
 import { selectTemplate } from '../../core/invoices/templates';
 import type { NewInvoicePreview } from '../../core/invoices/new-invoice';
 import type { Invoice, InvoiceStatus } from '../../core/store-types';
-import { invoiceDocumentFor } from '../../pdf/document';
-import { cachedLogo, invoicePdfFor } from '../../pdf/invoice-pdf';
 import { ui } from '../ui-state.svelte';
 
 export const filingContext: FilingContext = {
   store: () => ui.store,
   now: () => Date.now(),
-  render: invoicePdfFor,
+  render: async (store, invoice) => (await import('../../pdf/invoice-pdf')).invoicePdfFor(store, invoice),
   file: async (name, bytes, overwrite) =>
     hasHost() ? invoke('file_invoice', { name, bytes: toByteArray(bytes), overwrite }) : undefined,
   readFiled: async (path) => fromByteArray(await invoke('read_file', { path })),
@@ -65,24 +64,25 @@ export async function exportXRechnung(invoice: Invoice): Promise<void> {
   if (path !== null) await writePickedFile(path, bytes);
 }
 
-async function emailBody(invoice: Invoice): Promise<string> {
-  const document = invoiceDocumentFor(ui.store, invoice, { logo: await cachedLogo() });
-  return emailText(document, clientName(invoice));
+async function emailDocument(invoice: Invoice) {
+  const [{ invoiceDocumentFor }, { cachedLogo }] = await Promise.all([import('../../pdf/document'), import('../../pdf/invoice-pdf')]);
+  return invoiceDocumentFor(ui.store, invoice, { logo: await cachedLogo() });
 }
 
-/** Opens a prepared e-mail in the mail program and the folder of the filed PDF to attach it from. */
+/** Opens a prepared e-mail, in the invoice's language, in the mail program and the folder of the filed PDF to attach it from. */
 export async function emailInvoice(invoice: Invoice): Promise<void> {
   const { path } = await filedPdf(filingContext, invoice);
   const recipient = ui.store.clients.find((client) => client.id === invoice.clientId)?.email ?? '';
-  const subject = emailSubject(invoice.number, ui.store.profile.name);
-  await invoke('open_address', { address: mailtoAddress(recipient, subject, await emailBody(invoice)) });
+  const document = await emailDocument(invoice);
+  const subject = emailSubject(invoice.number, ui.store.profile.name, document.language);
+  await invoke('open_address', { address: mailtoAddress(recipient, subject, emailText(document, clientName(invoice))) });
   if (path !== undefined) await invoke('reveal_file', { path });
   ui.flash('Attach the PDF from the folder that opened');
 }
 
 export async function copyEmailText(invoice: Invoice): Promise<void> {
   try {
-    await navigator.clipboard.writeText(await emailBody(invoice));
+    await navigator.clipboard.writeText(emailText(await emailDocument(invoice), clientName(invoice)));
   } catch (failure) {
     throw new Error(`Couldn't copy the email text: ${failure instanceof Error ? failure.message : String(failure)}`);
   }

@@ -2,7 +2,7 @@
 // show next to its control: empty when it went well.
 
 import { importCsvFile } from '../../core/csv-files';
-import { hasHost, invoke } from '../../core/host';
+import { hasHost, invoke, type KeyboardShortcutOffer } from '../../core/host';
 import { userLocale } from '../../core/locale';
 import { feedbackAddress } from '../../core/settings/feedback';
 import { feedbackPage, programVersion } from '../build-info';
@@ -33,6 +33,22 @@ export async function setLaunchAtLogin(wanted: boolean): Promise<{ enabled: bool
   ui.store.settings.launchAtLogin = wanted;
   ui.save(true);
   return launchAtLogin();
+}
+
+const noOffer: KeyboardShortcutOffer = { desktop: 'none', added: false, line: null };
+
+/** What the desktop's keyboard settings take for the timer shortcut; nothing when the host cannot tell. */
+export async function keyboardShortcutOffer(): Promise<KeyboardShortcutOffer> {
+  return invoke('keyboard_shortcut_offer').catch(() => noOffer);
+}
+
+/** Adds or removes the timer shortcut in GNOME's keyboard settings; answers the offer afterwards and what went wrong. */
+export async function setKeyboardShortcut(added: boolean): Promise<{ offer: KeyboardShortcutOffer; error: string }> {
+  try {
+    return { offer: await invoke('keyboard_shortcut_set', { added }), error: '' };
+  } catch (failure) {
+    return { offer: await keyboardShortcutOffer(), error: `Couldn't change GNOME's keyboard shortcuts: ${reason(failure)}` };
+  }
 }
 
 /** Opens the feedback page, told the version, the system and the language, in the browser. */

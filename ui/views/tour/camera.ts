@@ -25,6 +25,8 @@ export const pageCameras: readonly Camera[] = [
   { x: 780, y: 420, zoom: 2.4 },
   { x: scene.width / 2, y: scene.height / 2, zoom: 1 },
 ];
+/** The page whose spot is the invoice, which fills as the camera flies there. */
+export const invoicePage = 3;
 
 export function easeInOutCubic(t: number): number {
   return t < 0.5 ? 4 * t * t * t : 1 - (-2 * t + 2) ** 3 / 2;

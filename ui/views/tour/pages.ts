@@ -43,8 +43,8 @@ export const tourPages: readonly TourPage[] = [
   {
     heading: 'Start ',
     accent: 'the clock',
-    text: 'Ombravel lives in your system tray. Add a client, press play, and your first invoice is a few hours away.',
-    keys: [],
+    text: 'Ombravel lives in your system tray. Add a client and a project, press play, and your first invoice is a few hours away. This tour stays in the sidebar under Welcome Tour.',
+    keys: ['Ctrl+2 clients', 'Ctrl+Alt+Shift+T start the timer'],
   },
 ];
 

@@ -1,9 +1,10 @@
 // The welcome tour's picture: one scene of the program at work, drawn on a canvas in
-// scene units (see camera.ts). A menu bar with the running clock and the timer's card,
-// the week's hours, the clients with their rates, and time blocks flying from the
-// clients into an invoice that fills with lines, tax and total and is stamped as a PDF.
-// A small mascot watches the keys. `time` (milliseconds) moves everything; the same
-// time always gives the same picture.
+// scene units (see camera.ts). The desktop's top panel with the running timer in its
+// tray, the timer's card, the week's hours, the clients with their rates, and time blocks
+// flying from the clients into an invoice that fills with lines, tax and total and is
+// stamped as a PDF. A small mascot watches the keys. `time` (milliseconds) moves
+// everything but the invoice, which has a clock of its own (`invoiceTime`); the same
+// times always give the same picture.
 
 import { cameraScale, scene, type Camera } from './camera';
 
@@ -49,7 +50,7 @@ const clockStart = 2832;
 const invoiceLines = [
   { client: 0, label: 'Website Redesign · 6.5 h', amount: '$780.00' },
   { client: 0, label: 'Brand Guidelines · 1.8 h', amount: '$216.00' },
-  { client: 0, label: 'Website Redesign · 2.7 h', amount: '$324.00' },
+  { client: 0, label: 'Landing Page · 2.7 h', amount: '$324.00' },
   { client: 0, label: 'Stock photography licence', amount: '$120.00' },
 ];
 
@@ -61,6 +62,12 @@ const flightMs = 900;
 const taxAt = firstDeparture + invoiceLines.length * departureGap + flightMs;
 const totalAt = taxAt + 400;
 const stampAt = totalAt + 600;
+const stampMs = 250;
+
+/** The invoice's moment from which it shows whole, its stamp landed, until the cycle begins again. */
+export const invoiceWholeAt = stampAt + stampMs;
+/** How long the bars take to rise as the tour opens. */
+export const barsRiseMs = 1200;
 
 /** The moment of the cycle at which everything shows: the picture drawn without motion. */
 export const stillTime = cycleMs - 1;
@@ -101,19 +108,33 @@ function drawDots(context: CanvasRenderingContext2D, palette: Palette) {
   }
 }
 
-function drawMenuBar(context: CanvasRenderingContext2D, time: number, palette: Palette) {
+/** The desktop's top panel: workspaces at the left, the clock in the middle, the tray with the running timer at the right. */
+function drawTopPanel(context: CanvasRenderingContext2D, time: number, palette: Palette) {
   box(context, 0, 0, scene.width, 44, 0, palette.card);
   context.fillStyle = palette.stroke;
   context.fillRect(0, 44, scene.width, 1);
-  text(context, 'Ombravel', 28, 28, font(700, 15), palette.ink);
-  text(context, 'File   Edit   View   Window', 120, 28, font(400, 14), palette.ink2);
-  // The tray icon with the running time beside it.
+  box(context, 28, 17, 30, 10, 5, palette.ink);
+  box(context, 66, 17, 10, 10, 5, palette.ink3);
+  box(context, 84, 17, 10, 10, 5, palette.ink3);
+  text(context, 'Tue 9:41', scene.width / 2, 28, font(600, 14), palette.ink, 'center');
   context.beginPath();
   context.arc(1186, 22, 8, 0, Math.PI * 2);
   context.fillStyle = palette.accent;
   context.fill();
   text(context, clock(clockStart + time / 1000), 1202, 28, font(600, 15), palette.ink);
-  text(context, 'Tue 9:41', 1560, 28, font(400, 14), palette.ink2, 'right');
+  // The panel's status icons: network, sound, battery.
+  context.fillStyle = palette.ink2;
+  for (const [index, height] of [6, 10, 14].entries()) context.fillRect(1468 + index * 6, 30 - height, 4, height);
+  context.beginPath();
+  context.moveTo(1500, 19);
+  context.lineTo(1506, 19);
+  context.lineTo(1512, 14);
+  context.lineTo(1512, 30);
+  context.lineTo(1506, 25);
+  context.lineTo(1500, 25);
+  context.fill();
+  box(context, 1528, 15, 24, 14, 3, undefined, palette.ink2);
+  box(context, 1531, 18, 14, 8, 1.5, palette.ink2);
 }
 
 function drawNowTracking(context: CanvasRenderingContext2D, time: number, palette: Palette) {
@@ -143,7 +164,7 @@ function drawWeek(context: CanvasRenderingContext2D, time: number, palette: Pale
   const baseline = 440;
   const hourHeight = 30;
   // The bars rise once, as the tour opens.
-  const rise = Math.min(1, time / 1200);
+  const rise = Math.min(1, time / barsRiseMs);
   week.forEach((hours, day) => {
     const x = 110 + day * 74;
     let top = baseline;
@@ -216,7 +237,7 @@ function drawInvoice(context: CanvasRenderingContext2D, moment: number) {
     text(context, 'Total', left, footY + 48, font(700, 20), ink);
     text(context, '$1,558.80', right, footY + 48, font(700, 22), ink, 'right');
   }
-  if (moment >= stampAt) drawStamp(context, Math.min(1, (moment - stampAt) / 250));
+  if (moment >= stampAt) drawStamp(context, Math.min(1, (moment - stampAt) / stampMs));
 }
 
 function drawStamp(context: CanvasRenderingContext2D, progress: number) {
@@ -270,6 +291,11 @@ function drawKeys(context: CanvasRenderingContext2D, time: number, palette: Pale
   });
 }
 
+/** The mascot blinks for a moment every four seconds. */
+export function blinking(time: number): boolean {
+  return time % 4000 > 3850;
+}
+
 function drawMascot(context: CanvasRenderingContext2D, time: number, palette: Palette) {
   const x = 830;
   const y = 480 + Math.sin(time / 600) * 6;
@@ -281,14 +307,13 @@ function drawMascot(context: CanvasRenderingContext2D, time: number, palette: Pa
   context.beginPath();
   context.arc(x, y, 42, 0, Math.PI * 2);
   context.fill();
-  // Blinks for a moment every four seconds.
-  const blinking = time % 4000 > 3850;
+  const closed = blinking(time);
   for (const side of [-1, 1]) {
     context.fillStyle = '#ffffff';
     context.beginPath();
-    context.ellipse(x + side * 15, y - 8, 9, blinking ? 1.5 : 11, 0, 0, Math.PI * 2);
+    context.ellipse(x + side * 15, y - 8, 9, closed ? 1.5 : 11, 0, 0, Math.PI * 2);
     context.fill();
-    if (blinking) continue;
+    if (closed) continue;
     context.fillStyle = '#111114';
     context.beginPath();
     context.arc(x + side * 15 + 2, y - 6, 4.5, 0, Math.PI * 2);
@@ -318,7 +343,7 @@ export interface View {
 }
 
 /** Draws the scene through the camera, centred in the view; the canvas around it shows the scene's edges. */
-export function drawScene(context: CanvasRenderingContext2D, view: View, camera: Camera, time: number, palette: Palette) {
+export function drawScene(context: CanvasRenderingContext2D, view: View, camera: Camera, time: number, invoiceTime: number, palette: Palette) {
   context.save();
   context.fillStyle = palette.background;
   context.fillRect(0, 0, context.canvas.width, context.canvas.height);
@@ -327,14 +352,14 @@ export function drawScene(context: CanvasRenderingContext2D, view: View, camera:
   context.scale(scale, scale);
   context.translate(-camera.x, -camera.y);
   context.textBaseline = 'alphabetic';
-  const moment = time % cycleMs;
+  const moment = invoiceTime % cycleMs;
   drawDots(context, palette);
   drawWeek(context, time, palette);
   drawLanes(context, palette);
   drawKeys(context, time, palette);
   drawMascot(context, time, palette);
   drawInvoice(context, moment);
-  drawMenuBar(context, time, palette);
+  drawTopPanel(context, time, palette);
   drawNowTracking(context, time, palette);
   drawFlyingBlocks(context, moment);
   context.restore();

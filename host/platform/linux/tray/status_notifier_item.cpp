@@ -7,6 +7,7 @@
 #include "lib/app_info.h"
 #include "platform/linux/tray/dbus_object.h"
 #include "platform/linux/tray/tray_images.h"
+#include "platform/process.h"
 
 namespace ombravel::platform {
 
@@ -39,6 +40,7 @@ constexpr const char* kItemXml = R"xml(<node>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="ProvideXdgActivationToken"><arg name="token" type="s" direction="in"/></method>
     <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
     <signal name="NewTitle"/>
     <signal name="NewIcon"/>
@@ -63,6 +65,7 @@ GVariant* noPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nul
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, const TrayLook& look, ItemEvents events)
     : bus_(bus), look_(look), events_(std::move(events)) {
   serviceName_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
+  if (const auto program = programPath(); program.ok()) iconThemePath_ = iconThemeFolder(program.value()).string();
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -117,13 +120,16 @@ GVariant* StatusNotifierItem::property(const char* name) {
   if (property == "Title") return g_variant_new_string(look_.title.empty() ? "Ombravel" : look_.title.c_str());
   if (property == "Status") return g_variant_new_string("Active");
   if (property == "WindowId") return g_variant_new_int32(0);
+  // Hosts that find the name draw the symbolic icon in their panel's colours; others the pixmap.
+  if (property == "IconName") return g_variant_new_string(trayIconName(look_.icon).c_str());
+  if (property == "IconThemePath") return g_variant_new_string(iconThemePath_.c_str());
   if (property == "IconPixmap") return pixmaps(trayImageArgb(look_.icon));
   if (property == "OverlayIconPixmap" || property == "AttentionIconPixmap") return noPixmaps();
   if (property == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", noPixmaps(), look_.tooltip.c_str(), "");
   if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
   if (property == "Menu") return g_variant_new_object_path(DbusMenu::kPath);
   if (property == "XAyatanaLabel") return g_variant_new_string(look_.title.c_str());
-  return g_variant_new_string("");  // the icon names and the label guide are unused
+  return g_variant_new_string("");  // the overlay and attention names and the label guide are unused
 }
 
 void StatusNotifierItem::call(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation) {
@@ -134,6 +140,10 @@ void StatusNotifierItem::call(const char* method, GVariant* parameters, GDBusMet
     events_.activate(x, y);
   } else if (name == "ContextMenu") {
     events_.contextMenu();
+  } else if (name == "ProvideXdgActivationToken") {
+    const char* token = nullptr;
+    g_variant_get(parameters, "(&s)", &token);
+    events_.activationToken(token);
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }

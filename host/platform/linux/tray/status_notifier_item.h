@@ -30,6 +30,8 @@ struct LookChange {
 struct ItemEvents {
   std::function<void(int x, int y)> activate;
   std::function<void()> contextMenu;
+  /** The host's token for the window the next activation shows. */
+  std::function<void(const std::string& token)> activationToken;
   /** A watcher appeared (true) or vanished (false); false also when none exists at start. */
   std::function<void(bool present)> watcherChanged;
 };
@@ -59,6 +61,7 @@ class StatusNotifierItem {
   const TrayLook& look_;
   ItemEvents events_;
   std::string serviceName_;
+  std::string iconThemePath_;  // empty when the program's own path is unknown
   guint registration_ = 0;
   guint owner_ = 0;
   guint watch_ = 0;

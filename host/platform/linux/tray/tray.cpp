@@ -25,6 +25,7 @@ class LinuxTray final : public Tray {
         item_(bus_.get(), look_,
               {.activate = [this](int x, int y) { actions_.leftClick(ScreenRect{x, y, 0, 0}); },
                .contextMenu = [this] { popUpTrayMenu(actions_); },
+               .activationToken = [this](const std::string& token) { actions_.activationToken(token); },
                .watcherChanged = [this](bool present) { xembed_.setVisible(!present); }}),
         xembed_(look_, actions_) {}
 

@@ -3,13 +3,16 @@
 
 #include "platform/linux/tray/xembed_icon.h"
 
+#include <gdk/gdkx.h>
+
 #include "platform/linux/tray/tray_images.h"
 #include "platform/linux/tray/tray_menu.h"
 
 namespace ombravel::platform {
 
 void XembedIcon::setVisible(bool visible) {
-  if (visible && !icon_) create();
+  // Only X11 trays embed icons; on Wayland GTK cannot make one.
+  if (visible && !icon_ && GDK_IS_X11_DISPLAY(gdk_display_get_default())) create();
   if (icon_) gtk_status_icon_set_visible(icon_.get(), visible);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The tray icon for older trays that embed icons (XEmbed), used while no StatusNotifierItem
-// watcher exists. Main thread only.
+// watcher exists, on X11 only. Main thread only.
 
 #include <gtk/gtk.h>
 
@@ -17,7 +17,7 @@ class XembedIcon {
   XembedIcon(const XembedIcon&) = delete;
   XembedIcon& operator=(const XembedIcon&) = delete;
 
-  /** Shows or hides the icon; it is made the first time it is shown. */
+  /** Shows or hides the icon; it is made the first time it is shown on an X11 display. */
   void setVisible(bool visible);
   void changed(LookChange change);
   /** Whether a tray shows the icon right now. */

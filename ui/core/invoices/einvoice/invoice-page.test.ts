@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import type { Invoice } from '../../store-types';
+import { invoiceTexts, type InvoiceLanguage } from '../invoice-language';
 import { chooseVatTreatment, eInvoiceMissing, facturXFile, sendsEInvoice, typeExemptionText, vatNote, xRechnungFile } from './invoice-page';
 import { billedStore, parseXml, RAM, text } from './test-invoices';
 
@@ -41,15 +42,19 @@ describe('the invoice page for an e-invoicing client', () => {
 });
 
 describe('the VAT note printed on the invoice', () => {
-  it.each<[Partial<Invoice>, string]>([
-    [{}, ''],
-    [{ vatExemptionText: 'Left over' }, ''],
-    [{ vatTreatment: 'AE' }, 'Reverse charge'],
-    [{ vatTreatment: 'AE', vatExemptionText: ' Steuerschuldnerschaft des Leistungsempfängers ' }, 'Steuerschuldnerschaft des Leistungsempfängers'],
-    [{ vatTreatment: 'E', vatExemptionText: 'Kleinunternehmer, § 19 UStG' }, 'Kleinunternehmer, § 19 UStG'],
-    [{ vatTreatment: 'O' }, 'Not subject to VAT'],
-  ])('for %o is %j', (changes, note) => {
-    expect(vatNote({ ...invoiceOf(billedStore()), ...changes })).toBe(note);
+  it.each<[Partial<Invoice>, InvoiceLanguage, string]>([
+    [{}, 'en', ''],
+    [{ vatExemptionText: 'Left over' }, 'en', ''],
+    [{ vatTreatment: 'AE' }, 'en', 'Reverse charge'],
+    [{ vatTreatment: 'AE', vatExemptionText: ' Steuerschuldnerschaft des Leistungsempfängers ' }, 'en', 'Steuerschuldnerschaft des Leistungsempfängers'],
+    [{ vatTreatment: 'E', vatExemptionText: 'Kleinunternehmer, § 19 UStG' }, 'en', 'Kleinunternehmer, § 19 UStG'],
+    [{ vatTreatment: 'O' }, 'en', 'Not subject to VAT'],
+    [{ vatTreatment: 'AE' }, 'fr', 'Autoliquidation'],
+    [{ vatTreatment: 'O' }, 'de', 'Nicht steuerbar'],
+    [{ vatTreatment: 'AE', vatExemptionText: 'Reverse charge, art. 196' }, 'fr', 'Reverse charge, art. 196'],
+    [{ vatTreatment: 'E' }, 'fr', ''],
+  ])('for %o in %s is %j', (changes, language, note) => {
+    expect(vatNote({ ...invoiceOf(billedStore()), ...changes }, invoiceTexts(language))).toBe(note);
   });
 });
 

@@ -4,6 +4,7 @@
 import { UserError } from '../../errors';
 import { regionOfLocale } from '../../locale';
 import type { Invoice, Store, VatTreatment } from '../../store-types';
+import { invoiceTexts, type InvoiceTexts } from '../invoice-language';
 import { eInvoiceXml } from './cii';
 import { eInvoiceData, eInvoiceProblems } from './data';
 
@@ -14,21 +15,20 @@ export const VAT_TREATMENTS: { id: VatTreatment; label: string }[] = [
   { id: 'O', label: 'Outside the scope of VAT' },
 ];
 
-/** The text written when the exemption field is left empty; an exempt small business must give its own. */
-export const DEFAULT_EXEMPTION_TEXTS: Record<VatTreatment, string> = {
-  S: '',
-  AE: 'Reverse charge',
-  E: '',
-  O: 'Not subject to VAT',
-};
+/** The note printed when the exemption field is left empty, in the invoice's language; an exempt small business must give its own. */
+function exemptionTexts(texts: InvoiceTexts): Record<VatTreatment, string> {
+  return { S: '', AE: texts.reverseCharge, E: '', O: texts.notSubjectToVat };
+}
+
+export const DEFAULT_EXEMPTION_TEXTS = exemptionTexts(invoiceTexts('en'));
 
 export const XRECHNUNG_FILE_NAME = 'xrechnung.xml';
 
-/** Why no VAT is charged, as the invoice prints it and its XML gives it; empty at the standard rate. */
-export function vatNote(invoice: Invoice): string {
+/** Why no VAT is charged, as the invoice prints it: the exemption text as typed, else the language's note; empty at the standard rate. */
+export function vatNote(invoice: Invoice, texts = invoiceTexts('en')): string {
   const treatment = invoice.vatTreatment ?? 'S';
   if (treatment === 'S') return '';
-  return (invoice.vatExemptionText ?? '').trim() || DEFAULT_EXEMPTION_TEXTS[treatment];
+  return (invoice.vatExemptionText ?? '').trim() || exemptionTexts(texts)[treatment];
 }
 
 /** Whether the invoice's client receives e-invoices. */

@@ -1,0 +1,298 @@
+"""A private headless sway session for tests of the real program on Wayland.
+
+Each test gets its own sway 1.7 (headless backend, software renderer, one 1280x800 output),
+its own session bus, and on request waybar (the StatusNotifier tray) and mako (notifications).
+sway refuses to run as root, so the compositor, its clients and the program run as the
+unprivileged user nobody, in folders it owns; the test itself stays root and reaches the
+session through its sockets. The X display the tests may have been started under is hidden
+from everything here, so this works under with-display.sh as well as without it.
+"""
+
+import atexit
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import gi
+
+gi.require_version("GdkPixbuf", "2.0")
+gi.require_version("Gio", "2.0")
+from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
+
+from harness import BINARY, ProgramTestCase, wait_until  # noqa: E402
+
+RUN_AS = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+NOBODY = 65534
+OUTPUT = (1280, 800)
+WINDOW = Path(__file__).with_name("wayland_window.py")
+NEEDED = ["sway", "swaymsg", "waybar", "mako", "grim", "wtype", "dbus-daemon", "setpriv"]
+
+SWAY_CONFIG = f"""
+output HEADLESS-1 resolution {OUTPUT[0]}x{OUTPUT[1]} position 0 0
+# Windows asking to be activated with a valid token come forward (the default only marks them urgent).
+focus_on_window_activation focus
+"""
+
+WAYBAR_CONFIG = {"layer": "top", "position": "bottom", "height": 30, "modules-right": ["tray"],
+                 "tray": {"icon-size": 20, "spacing": 4}}
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path={path}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <!-- nobody's session, and the root test that watches it -->
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+_copies = None
+
+
+def nobodys_copies():
+    """The program and the helper window where nobody can run them: the checkout may lie in a
+    folder only root can enter (a clone under /root). Copied once for all tests of a run."""
+    global _copies
+    if _copies is None:
+        folder = Path(tempfile.mkdtemp(prefix="ombravel-wayland-"))
+        os.chmod(folder, 0o755)
+        atexit.register(shutil.rmtree, folder, True)
+        # In a bin folder with share/icons beside it, where the program finds its tray icons.
+        (folder / "bin").mkdir(mode=0o755)
+        shutil.copy2(BINARY, folder / "bin" / "ombravel")
+        shutil.copytree(Path(BINARY).parents[1] / "share" / "icons", folder / "share" / "icons")
+        shutil.copy2(WINDOW, folder / WINDOW.name)
+        _copies = (str(folder / "bin" / "ombravel"), folder / WINDOW.name)
+    return _copies
+
+
+def missing_tools():
+    return [tool for tool in NEEDED if shutil.which(tool) is None]
+
+
+class SwayTestCase(ProgramTestCase):
+    """Runs each test's programs inside a fresh sway session of its own."""
+
+    bar = True            # waybar, whose tray watches for StatusNotifierItems
+    bar_style = None      # waybar's style sheet, when not its own
+    notifications = True  # mako
+
+    def setUp(self):
+        super().setUp()
+        missing = missing_tools()
+        if missing:
+            self.skipTest("not installed: " + ", ".join(missing) + " (scripts/setup.sh installs them)")
+        self.command_prefix = RUN_AS
+        self.binary, self.window_script = nobodys_copies()
+        self.binaries.add(self.binary)
+        runtime = self.root / "runtime"
+        config = self.root / "config"
+        (config / "waybar").mkdir(parents=True)
+        (config / "waybar" / "config").write_text(json.dumps(WAYBAR_CONFIG))
+        if self.bar_style:
+            (config / "waybar" / "style.css").write_text(self.bar_style)
+        (self.root / "sway.conf").write_text(SWAY_CONFIG)
+        bus_path = runtime / "bus"
+        (self.root / "bus.conf").write_text(BUS_CONFIG.format(path=bus_path))
+        for folder in [self.root, *self.root.rglob("*")]:
+            os.chown(folder, NOBODY, NOBODY)
+
+        for name in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "SWAYSOCK",
+                     "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "GDK_BACKEND"):
+            self.env.pop(name, None)
+        # Set before the bus and the compositor start, as a login does.
+        self.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="sway",
+                        DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus_path}")
+
+        self.run_in_session(["dbus-daemon", "--nofork", "--config-file", str(self.root / "bus.conf")])
+        self.assertTrue(wait_until(bus_path.exists, timeout=5), "the session bus did not start")
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            self.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self.addCleanup(self.bus.close_sync, None)
+
+        self.run_in_session(["sway", "-c", str(self.root / "sway.conf")], WLR_BACKENDS="headless",
+                            WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        ipc = wait_until(lambda: next(runtime.glob("sway-ipc.*.sock"), None), timeout=5)
+        self.assertTrue(ipc and (runtime / "wayland-1").exists(), "sway did not start")
+        self.env.update(WAYLAND_DISPLAY="wayland-1", SWAYSOCK=str(ipc))
+        if self.bar:
+            self.run_in_session(["waybar"])
+            self.assertTrue(wait_until(lambda: self.name_owner("org.kde.StatusNotifierWatcher"), timeout=10),
+                            "waybar's tray did not start")
+        if self.notifications:
+            self.run_in_session(["mako"])
+            self.assertTrue(wait_until(lambda: self.name_owner("org.freedesktop.Notifications"), timeout=10),
+                            "mako did not start")
+
+    def _end_processes(self):
+        # The session's own programs end last, the compositor and the bus after their clients.
+        self.processes.reverse()
+        super()._end_processes()
+
+    def run_in_session(self, command, **extra):
+        """Starts a program of the session as nobody; it ends with the test."""
+        process = subprocess.Popen([*RUN_AS, *command], env=dict(self.env, **extra), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def start(self, *args, env=None):
+        """The program as nobody, its standard error kept for the test."""
+        process = subprocess.Popen([*RUN_AS, self.binary, *args], env=dict(self.env, **(env or {})),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.processes.append(process)
+        self.addCleanup(process.stderr.close)
+        return process
+
+    # ---- the session bus, as the test sees it ----
+
+    def name_owner(self, name):
+        try:
+            return self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                      "GetNameOwner", GLib.Variant("(s)", (name,)), GLib.VariantType("(s)"),
+                                      Gio.DBusCallFlags.NONE, 2000, None).unpack()[0]
+        except GLib.Error:
+            return None
+
+    def call(self, name, path, interface, method, parameters=None, reply=None):
+        result = self.bus.call_sync(name, path, interface, method, parameters,
+                                    GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE, 5000, None)
+        return result.unpack() if result else None
+
+    def registered_items(self):
+        return self.call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties",
+                         "Get", GLib.Variant("(ss)", ("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")),
+                         "(v)")[0]
+
+    def own_item(self, program):
+        """The bus name of the program's tray item, as waybar's watcher lists it."""
+        for item in self.registered_items():
+            name = item.split("/")[0]
+            pid = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                            "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), "(u)")[0]
+            if pid == program.pid:
+                return name
+        return None
+
+    # ---- the compositor ----
+
+    def sway(self, message_type, payload=b""):
+        """One sway IPC request (i3 framing: magic, length, type) and its JSON answer."""
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as ipc:
+            ipc.settimeout(5)
+            ipc.connect(self.env["SWAYSOCK"])
+            ipc.sendall(b"i3-ipc" + struct.pack("=II", len(payload), message_type) + payload)
+            header = self._receive(ipc, 14)
+            length, _ = struct.unpack("=II", header[6:])
+            return json.loads(self._receive(ipc, length))
+
+    @staticmethod
+    def _receive(ipc, size):
+        data = b""
+        while len(data) < size:
+            chunk = ipc.recv(size - len(data))
+            if not chunk:
+                raise AssertionError("sway closed its IPC socket")
+            data += chunk
+        return data
+
+    def sway_command(self, command):
+        return self.sway(0, command.encode())
+
+    def views(self):
+        """Every window sway shows: tiled and floating, with app id, pid, focus and place."""
+        found = []
+
+        def walk(node):
+            if node.get("pid"):
+                found.append(node)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+
+        walk(self.sway(4))
+        return found
+
+    def view_of(self, process):
+        return next((view for view in self.views() if view["pid"] == process.pid and view.get("visible")), None)
+
+    def focused_view(self):
+        return next((view for view in self.views() if view["focused"]), None)
+
+    def screenshot(self):
+        """The whole output as grim takes it."""
+        path = self.root / "screen.png"
+        subprocess.run(["grim", str(path)], env=self.env, check=True, timeout=10)
+        return GdkPixbuf.Pixbuf.new_from_file(str(path))
+
+    def type_keys(self, text="a"):
+        """Synthetic keyboard input; wtype's virtual keyboard is also the seat's first keyboard."""
+        subprocess.run([*RUN_AS, "wtype", text], env=self.env, check=True, timeout=10)
+
+    def open_window(self, app_id):
+        """Another program's window, which takes the focus; its process makes activation tokens on request."""
+        window = subprocess.Popen([*RUN_AS, sys.executable, str(self.window_script), app_id], env=self.env, text=True,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.processes.append(window)
+        self.addCleanup(window.stdout.close)
+        self.addCleanup(window.stdin.close)
+        self.assertEqual(window.stdout.readline().strip(), "ready")
+        return window
+
+    def activation_token(self, window):
+        """A token made by the focused window for the user's last input, as a launcher gets one for
+        the key or click that starts a program: the compositor honours no token without it."""
+        self.type_keys()
+        window.stdin.write("token\n")
+        window.stdin.flush()
+        return window.stdout.readline().strip()
+
+
+def drawn_share(pixbuf, rect):
+    """The share of pixels in rect that differ from its most common colour: near 0 for a blank area."""
+    x, y, width, height = rect["x"], rect["y"], rect["width"], rect["height"]
+    area = pixbuf.new_subpixbuf(x, y, width, height)
+    pixels, stride, channels = area.get_pixels(), area.get_rowstride(), area.get_n_channels()
+    counts = {}
+    for row in range(0, height, 2):
+        line = pixels[row * stride: row * stride + width * channels]
+        for column in range(0, width * channels, 2 * channels):
+            colour = bytes(line[column:column + 3])
+            counts[colour] = counts.get(colour, 0) + 1
+    total = sum(counts.values())
+    return 1 - max(counts.values()) / total, len(counts)
+
+
+def changed_area(before, after):
+    """The smallest rectangle holding every pixel that differs between two screenshots; none when alike."""
+    width, height = before.get_width(), before.get_height()
+    old, new = before.get_pixels(), after.get_pixels()
+    stride, channels = before.get_rowstride(), before.get_n_channels()
+    columns, rows = [], []
+    for row in range(0, height, 2):
+        start = row * stride
+        if old[start:start + width * channels] == new[start:start + width * channels]:
+            continue
+        for column in range(0, width, 2):
+            offset = start + column * channels
+            if old[offset:offset + 3] != new[offset:offset + 3]:
+                columns.append(column)
+                rows.append(row)
+    if not rows:
+        return None
+    return {"x": min(columns), "y": min(rows), "width": max(columns) - min(columns) + 2,
+            "height": max(rows) - min(rows) + 2}
+
