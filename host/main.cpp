@@ -38,6 +38,9 @@
 #include "platform/process.h"
 #include "platform/single_instance.h"
 #include "platform/tray.h"
+#include "sync/folder_watch.h"
+#include "sync/sync_cli.h"
+#include "sync/sync_commands.h"
 
 namespace {
 
@@ -126,6 +129,9 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
     return api::runTimerCommand({argv + 2, argv + argc}, platform::SingleInstance::toggleTimer);
   }
 
+  // "ombravel sync …" changes the sync settings, which a running program watches.
+  if (argc > 1 && std::strcmp(argv[1], "sync") == 0) return sync::runSyncCommand({argv + 2, argv + argc});
+
   const Options options = readOptions(argc, argv);
   // Read before GTK, which takes DESKTOP_STARTUP_ID for itself.
   const std::string activationToken = takeActivationToken();
@@ -191,6 +197,7 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   const auto sampler = platform::ActivitySampler::create();
   const auto notifications = platform::Notifications::create([&windows] { windows.showMainWindow(); });
   const auto shortcut = platform::GlobalShortcut::create([&windows] { windows.emit("shortcut-pressed", nullptr, "main"); });
+  sync::SyncFolder syncFolder(dataDir.value());
   CommandWorker worker;
   registerHostCommands(router, state, windows, quit, trayIcon);
   platform::registerDialogCommands(router, windows);
@@ -204,6 +211,7 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   registerKeyboardShortcutCommands(router, keyboardSettingsDesktop(g_getenv("XDG_CURRENT_DESKTOP"), g_getenv("SWAYSOCK")),
                                    gnomeKeybindings.get(), program.ok() ? program.value().string() : "ombravel");
   registerUpdateCommands(router, updater, worker, quit, relaunch);
+  sync::registerSyncCommands(router, syncFolder, windows, worker);
   windows.createWindows();
   shell = &windows;
 
@@ -223,7 +231,10 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   // 9. The tray follows the running timer once a second.
   TrayTicker ticker(state, trayIcon);
 
-  // 10. Ending the session or Ctrl+C quits like the menu does, so pending changes are saved.
+  // 10. The main window merges the sync folder's changes as they arrive.
+  sync::FolderWatch syncWatch(syncFolder, [&windows] { windows.emit("sync-folder-changed", nullptr, "main"); });
+
+  // 11. Ending the session or Ctrl+C quits like the menu does, so pending changes are saved.
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     g_unix_signal_add(signal, +[](gpointer handshake) -> gboolean {
       static_cast<QuitHandshake*>(handshake)->request();
@@ -231,7 +242,7 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
     }, &quit);
   }
 
-  // 11. Run until the user quits.
+  // 12. Run until the user quits.
   gtk_main();
   return 0;
 }
