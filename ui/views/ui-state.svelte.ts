@@ -79,6 +79,7 @@ export class UiState {
   #awayAnswer: Promise<AwayAnswer> | undefined;
   #answersQuit = false;
   #answerAway: ((answer: AwayAnswer) => void) | undefined;
+  readonly #afterSaves = new Set<() => void>();
 
   constructor(repairs: readonly StoreRepair[] = []) {
     this.#repairs = repairs;
@@ -88,7 +89,10 @@ export class UiState {
       replaceCurrent: (store) => this.#show(store),
       storedText: () => toStoredText(this.#store),
       reportFailure: (text) => (this.saveError = text),
-      onSuccess: () => (this.saveError = ''),
+      onSuccess: () => {
+        this.saveError = '';
+        for (const listener of this.#afterSaves) listener();
+      },
     });
   }
 
@@ -247,6 +251,12 @@ export class UiState {
       this.#pendingSave = undefined;
       void this.sync.save();
     }, typingPause);
+  }
+
+  /** Calls `listener` after every successful read or write of the document; returns the function that stops it. */
+  afterSaves(listener: () => void): () => void {
+    this.#afterSaves.add(listener);
+    return () => this.#afterSaves.delete(listener);
   }
 
   /** Marks the document changed before a long step that saves when it ends. */

@@ -58,7 +58,8 @@ void showDialog(GtkShell& windows, const Call& call, Reply reply, GtkFileChooser
                 const DialogRequest& request) {
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       request.title.c_str(), windows.windowNamed(call.window), action,
-      action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Save" : "_Open", "_Cancel");
+      action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Save" : action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "_Select" : "_Open",
+      "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   for (const auto& filter : request.filters) {
     GtkFileFilter* added = gtk_file_filter_new();
@@ -97,6 +98,10 @@ void registerDialogCommands(CommandRouter& router, GtkShell& windows) {
   router.addDeferred("dialog_save", [&windows](const Call& call, Reply reply) {
     const auto request = readRequest(call, true);
     showDialog(windows, call, std::move(reply), GTK_FILE_CHOOSER_ACTION_SAVE, request);
+  });
+  router.addDeferred("dialog_folder", [&windows](const Call& call, Reply reply) {
+    const DialogRequest request{call.args.text("title"), {}, ""};
+    showDialog(windows, call, std::move(reply), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, request);
   });
 }
 
