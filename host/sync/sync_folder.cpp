@@ -133,7 +133,8 @@ void stopSync(const fs::path& dataDir) {
   (void)writeJsonFile(dataDir / kSettingsFileName, Json{{"device", device}, {"name", name}});
   platform::removeFile(dataDir / kKeyFileName);
   platform::removeFile(dataDir / kStateFileName);
-  platform::removeFile(dataDir / kBaseFileName);
+  // The base stays: it counts only beside this computer's own file in a folder, so that
+  // joining the same folder again takes in exactly the edits made meanwhile.
 }
 
 SyncFolder::SyncFolder(fs::path dataDir) : dataDir_(std::move(dataDir)) {

@@ -43,7 +43,7 @@ std::optional<SyncSettings> readSyncSettings(const fs::path& dataDir);
  */
 Result<SyncSettings> setUpSync(const fs::path& dataDir, const fs::path& folder, std::string_view passphrase);
 
-/** This computer stops syncing; the folder and everyone's files stay as they are. */
+/** This computer stops syncing; the folder and everyone's files stay as they are, and so does the base. */
 void stopSync(const fs::path& dataDir);
 
 /** A file another computer wrote, as it reads; `text` is none when it couldn't be read. */
@@ -86,7 +86,7 @@ class SyncFolder {
   /** The status the settings and "ombravel sync status" show. */
   nlohmann::ordered_json status() const;
 
-  /** The library as of the last merge, kept in the data folder for the next start. */
+  /** The library as of the last merge, kept in the data folder for the next start; it belongs with this computer's own file. */
   Status writeBase(std::string_view text);
   std::optional<std::string> readBase() const;
 
