@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <future>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -207,13 +208,48 @@ TEST(SyncCommandLine, WordsMakeACommandOrTheUsage) {
   }
 }
 
+/** Records the events the commands send; the worker sends from its own thread. */
 class NoWindows final : public Shell {
  public:
-  void emit(std::string_view, const Json&, std::string_view) override {}
+  void emit(std::string_view event, const Json&, std::string_view window) override {
+    std::lock_guard lock(mutex);
+    events.push_back(std::string(event) + " to " + std::string(window));
+  }
+  std::vector<std::string> sent() {
+    std::lock_guard lock(mutex);
+    return events;
+  }
+  std::mutex mutex;
+  std::vector<std::string> events;
   void deliver(std::string_view, const Json&, std::string_view, std::function<void(bool)> received) override { received(false); }
   void showMainWindow() override {}
   void hideWindow(std::string_view) override {}
 };
+
+Result<Json> answerOf(const CommandRouter& router, const std::string& request) {
+  std::promise<Result<Json>> answered;
+  router.dispatch("main", request, [&answered](Result<Json> result) { answered.set_value(std::move(result)); });
+  return answered.get_future().get();
+}
+
+TEST_F(SyncFolderTest, SettingUpFromTheInterfaceStartsSyncingAndTellsTheMainWindow) {
+  SyncFolder syncFolder(laptopData);
+  NoWindows windows;
+  CommandWorker worker;
+  CommandRouter router;
+  registerSyncCommands(router, syncFolder, windows, worker);
+  const Json setup = {{"command", "sync_setup"}, {"args", {{"folder", folder.string()}, {"passphrase", kPassphrase}}}};
+  const auto set = answerOf(router, setup.dump());
+  ASSERT_TRUE(set.ok()) << set.error();
+  EXPECT_EQ(set.value()["folder"], folder.string());
+  EXPECT_EQ(answerOf(router, R"({"command":"sync_status"})").value()["device"], set.value()["device"]);
+  ASSERT_TRUE(answerOf(router, R"({"command":"sync_write","args":{"text":"{}"}})").ok());
+  EXPECT_EQ(answerOf(router, R"({"command":"sync_read_own"})").value(), "{}");
+
+  ASSERT_TRUE(answerOf(router, R"({"command":"sync_off"})").ok());
+  EXPECT_TRUE(answerOf(router, R"({"command":"sync_status"})").value()["folder"].is_null());
+  EXPECT_EQ(windows.sent(), (std::vector<std::string>{"sync-folder-changed to main", "sync-folder-changed to main"}));
+}
 
 TEST_F(SyncFolderTest, CommandsRefuseArgumentsOfTheWrongKind) {
   SyncFolder syncFolder(laptopData);
@@ -233,9 +269,7 @@ TEST_F(SyncFolderTest, CommandsRefuseArgumentsOfTheWrongKind) {
             "invalid argument `problem` for command `sync_merged`: expected a string or null"},
            {R"({"command":"sync_write","args":{"text":"{}"}})", "This computer doesn't sync."},
        }) {
-    std::promise<Result<Json>> answered;
-    router.dispatch("main", request, [&answered](Result<Json> result) { answered.set_value(std::move(result)); });
-    const auto result = answered.get_future().get();
+    const auto result = answerOf(router, request);
     ASSERT_FALSE(result.ok()) << request;
     EXPECT_EQ(result.error(), failure);
   }
