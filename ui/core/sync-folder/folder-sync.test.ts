@@ -88,6 +88,19 @@ describe('the main window and the sync folder', () => {
     expect(desk.told?.problem).toBeNull();
   });
 
+  it('brings the logo with the profile, and its removal', async () => {
+    const { desk, laptop, deskSync, laptopSync } = twoComputers();
+    desk.library.logo = 'iVBORw0KGgoAAAANSUhEUg==';
+    await deskSync.sync();
+    await laptopSync.sync();
+    expect(laptop.library.logo).toBe('iVBORw0KGgoAAAANSUhEUg==');
+
+    delete desk.library.logo;
+    await deskSync.sync();
+    await laptopSync.sync();
+    expect(laptop.library.logo).toBeUndefined();
+  });
+
   it('starts again where it left off: nothing it merged before counts as its own change', async () => {
     const { folder, desk, laptop, deskSync, laptopSync } = twoComputers();
     addWork(desk.library.store);
