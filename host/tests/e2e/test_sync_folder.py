@@ -108,6 +108,15 @@ class SyncThroughSyncthingTest(ProgramTestCase):
         self.assertTrue(wait_until(lambda: (laptop_folder / f"{desk_device}.sync").exists(), timeout=DELIVERY))
         self.assertTrue(wait_until(lambda: (laptop_folder / "ombravel-space.json").exists(), timeout=DELIVERY))
 
+        # The key stays in the data folder, for its owner only; the passphrase is in no process's command line.
+        self.assertEqual((self.desk.data_dir / "sync.key").stat().st_mode & 0o777, 0o600)
+        self.assertNotIn("sync.key", {path.name for path in desk_folder.rglob("*")})
+        for cmdline in Path("/proc").glob("[0-9]*/cmdline"):
+            try:
+                self.assertNotIn(PASSPHRASE.encode(), cmdline.read_bytes())
+            except OSError:
+                continue
+
         # A wrong passphrase is refused with a sentence and writes nothing into the folder.
         before = folder_bytes(laptop_folder)
         refused = self.laptop.sync("setup", "--folder", str(laptop_folder), "--passphrase-stdin",
