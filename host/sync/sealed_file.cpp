@@ -54,6 +54,16 @@ std::uint64_t unsignedOf(const nlohmann::json& value) {
   return value.is_number_unsigned() ? value.get<std::uint64_t>() : 0;
 }
 
+/** The key Argon2id derives from the passphrase with the description's salt and limits. */
+Result<Key> deriveKey(std::string_view passphrase, const SpaceDescription& space) {
+  if (sodium_init() < 0) return Result<Key>::failure("The encryption library couldn't start.");
+  Key key{};
+  const int derived = crypto_pwhash(key.data(), key.size(), passphrase.data(), passphrase.size(), space.salt.data(),
+                                    space.opsLimit, static_cast<std::size_t>(space.memLimit), crypto_pwhash_ALG_ARGON2ID13);
+  if (derived != 0) return Result<Key>::failure("There isn't enough memory to derive the sync key from the passphrase.");
+  return key;
+}
+
 }  // namespace
 
 Bytes seal(ByteView plain, const Key& key, std::string_view device, ByteView nonce) {
@@ -106,15 +116,6 @@ Result<SpaceDescription> readSpace(std::string_view text) {
                       space.memLimit <= kMaxMemLimit && !space.check.empty();
   if (!usable) return Result<SpaceDescription>::failure(std::string(kNotASpace));
   return space;
-}
-
-Result<Key> deriveKey(std::string_view passphrase, const SpaceDescription& space) {
-  if (sodium_init() < 0) return Result<Key>::failure("The encryption library couldn't start.");
-  Key key{};
-  const int derived = crypto_pwhash(key.data(), key.size(), passphrase.data(), passphrase.size(), space.salt.data(),
-                                    space.opsLimit, static_cast<std::size_t>(space.memLimit), crypto_pwhash_ALG_ARGON2ID13);
-  if (derived != 0) return Result<Key>::failure("There isn't enough memory to derive the sync key from the passphrase.");
-  return key;
 }
 
 Result<std::pair<SpaceDescription, Key>> createSpace(std::string_view passphrase, ByteView random) {

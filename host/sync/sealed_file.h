@@ -51,9 +51,6 @@ std::string writeSpace(const SpaceDescription& space);
 /** The description from its file's text, or the sentence the user sees when it isn't one. */
 Result<SpaceDescription> readSpace(std::string_view text);
 
-/** The key Argon2id derives from the passphrase with the description's salt and limits. */
-Result<Key> deriveKey(std::string_view passphrase, const SpaceDescription& space);
-
 /** A new space: its description and key. `random` holds kSaltBytes + kNonceBytes bytes. */
 Result<std::pair<SpaceDescription, Key>> createSpace(std::string_view passphrase, ByteView random);
 
