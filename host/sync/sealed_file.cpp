@@ -67,8 +67,9 @@ Result<Key> deriveKey(std::string_view passphrase, const SpaceDescription& space
 }  // namespace
 
 Bytes seal(ByteView plain, const Key& key, std::string_view device, ByteView nonce) {
-  // Picks the fastest implementation for this processor; once per process, from any thread.
-  (void)sodium_init();
+  // Picks the fastest implementation for this processor (once per process, from any thread);
+  // without it the portable one seals the same bytes.
+  [[maybe_unused]] const int started = sodium_init();
   const std::string data = additionalData(device);
   Bytes sealed(kMagic.size() + kNonceBytes + plain.size() + kTagBytes);
   std::memcpy(sealed.data(), kMagic.data(), kMagic.size());
@@ -84,7 +85,7 @@ std::optional<std::string> open(ByteView sealed, const Key& key, std::string_vie
   const std::size_t header = kMagic.size() + kNonceBytes;
   if (sealed.size() < header + kTagBytes || sealed.size() > kMaxSealedFileBytes) return std::nullopt;
   if (std::memcmp(sealed.data(), kMagic.data(), kMagic.size()) != 0) return std::nullopt;
-  (void)sodium_init();
+  [[maybe_unused]] const int started = sodium_init();
   const std::string data = additionalData(device);
   std::string plain(sealed.size() - header - kTagBytes, '\0');
   unsigned long long length = 0;
