@@ -37,6 +37,9 @@
 #include "platform/single_instance.h"
 #include "platform/timer.h"
 #include "platform/tray.h"
+#include "sync/folder_watch.h"
+#include "sync/sync_cli.h"
+#include "sync/sync_commands.h"
 
 namespace {
 
@@ -120,6 +123,9 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
     return api::runTimerCommand({argv + 2, argv + argc}, platform::SingleInstance::toggleTimer);
   }
 
+  // "ombravel sync …" changes the sync settings, which a running program watches.
+  if (argc > 1 && std::strcmp(argv[1], "sync") == 0) return sync::runSyncCommand({argv + 2, argv + argc});
+
   const Options options = readOptions(argc, argv);
   // Read before GTK, which takes DESKTOP_STARTUP_ID for itself.
   const std::string activationToken = takeActivationToken();
@@ -190,6 +196,7 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   const auto sampler = platform::ActivitySampler::create();
   const auto notifications = platform::Notifications::create([&windows] { windows.showMainWindow(); });
   const auto shortcut = platform::GlobalShortcut::create([&windows] { windows.emit("shortcut-pressed", nullptr, "main"); });
+  sync::SyncFolder syncFolder(dataDir.value());
   CommandWorker worker;
   const auto gnomeKeybindings = platform::GnomeKeybindings::create();
   const auto program = platform::programPath();
@@ -209,6 +216,7 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
       .program = program.ok() ? program.value().string() : "ombravel",
       .updater = updater,
       .relaunch = relaunch,
+      .syncFolder = syncFolder,
   });
   windows.createWindows();
   shell = &windows;
@@ -230,7 +238,10 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
   // 9. The tray follows the running timer once a second.
   TrayTicker ticker(state, trayIcon, *timer);
 
-  // 10. Ending the session or Ctrl+C quits like the menu does, so pending changes are saved.
+  // 10. The main window merges the sync folder's changes as they arrive.
+  sync::FolderWatch syncWatch(syncFolder, [&windows] { windows.emit("sync-folder-changed", nullptr, "main"); });
+
+  // 11. Ending the session or Ctrl+C quits like the menu does, so pending changes are saved.
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     g_unix_signal_add(signal, +[](gpointer handshake) -> gboolean {
       static_cast<QuitHandshake*>(handshake)->request();
@@ -238,7 +249,7 @@ int run(int argc, char** argv, std::atomic<bool>& relaunch) {
     }, &quit);
   }
 
-  // 11. Run until the user quits.
+  // 12. Run until the user quits.
   gtk_main();
   return 0;
 }

@@ -2,13 +2,13 @@
 # Fuzzes the host's readers of outside bytes with libFuzzer (clang, with address and
 # undefined-behaviour checks), each target for the given number of seconds (default 20),
 # starting from its seed corpus in host/fuzz/corpus/<target>. Findings land in build-fuzz/.
-#   scripts/fuzz.sh [seconds] [target ...]     targets: request_reader json_check command activity_day socket_table
+#   scripts/fuzz.sh [seconds] [target ...]     targets: request_reader json_check command activity_day socket_table sealed_file
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(request_reader json_check command activity_day socket_table)
+((${#targets[@]})) || targets=(request_reader json_check command activity_day socket_table sealed_file)
 out=build-fuzz
 
 declare -A sources=(
@@ -17,6 +17,7 @@ declare -A sources=(
   [command]="host/bridge/commands.cpp host/base/base64.cpp host/base/json.cpp"
   [activity_day]="host/activity/activity_log.cpp host/platform/posix/files.cpp host/platform/linux/random.cpp"
   [socket_table]="host/api/socket_table.cpp"
+  [sealed_file]="host/sync/sealed_file.cpp host/base/base64.cpp"
 )
 
 for target in "${targets[@]}"; do

@@ -32,6 +32,8 @@ packages=(
   # AppIndicator extension for the tray, its portal, its notification service (gjs) and keyboard settings
   kwin-wayland qtwayland5 xdg-desktop-portal-kde gnome-shell gnome-shell-extension-appindicator
   xdg-desktop-portal-gnome gnome-settings-daemon-common gjs libglib2.0-bin
+  # two computers syncing through a real file-sync engine, on loopback only
+  syncthing
   # the Debian package and its checks; ext4 images for the store's power-cut test
   dpkg-dev lintian desktop-file-utils appstream e2fsprogs
 )

@@ -10,6 +10,7 @@
 #include "desktop/notification_commands.h"
 #include "files/file_commands.h"
 #include "store/store_commands.h"
+#include "sync/sync_commands.h"
 #include "tray/tray_commands.h"
 #include "updates/update_commands.h"
 
@@ -28,6 +29,7 @@ void registerCommands(CommandRouter& router, const CommandServices& services) {
   registerDesktopCommands(router, services.shortcut);
   registerKeyboardShortcutCommands(router, services.keyboardSettings, services.gnomeKeybindings, services.program);
   registerUpdateCommands(router, services.updater, services.worker, services.quit, services.relaunch);
+  sync::registerSyncCommands(router, services.syncFolder, services.windows, services.worker);
 }
 
 }  // namespace ombravel

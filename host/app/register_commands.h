@@ -17,6 +17,7 @@
 #include "platform/linux/windows.h"
 #include "platform/notifications.h"
 #include "platform/tray.h"
+#include "sync/sync_folder.h"
 #include "updates/updates.h"
 
 namespace ombravel {
@@ -42,6 +43,7 @@ struct CommandServices {
   Updater& updater;
   /** Set by relaunch: the program starts again once it has quit. */
   std::atomic<bool>& relaunch;
+  sync::SyncFolder& syncFolder;
 };
 
 void registerCommands(CommandRouter& router, const CommandServices& services);

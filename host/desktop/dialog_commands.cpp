@@ -7,8 +7,10 @@ namespace ombravel {
 
 namespace {
 
-platform::FileDialog readRequest(const Call& call, bool save) {
-  platform::FileDialog request{call.args.text("title"), {}, save ? call.args.text("proposedName") : "", save};
+platform::FileDialog readRequest(const Call& call, platform::FileDialogKind kind) {
+  const bool save = kind == platform::FileDialogKind::save;
+  platform::FileDialog request{call.args.text("title"), {}, save ? call.args.text("proposedName") : "", kind};
+  if (kind == platform::FileDialogKind::folder) return request;
   const Json& filters = call.args.array("filters");
   for (const auto& filter : filters) {
     if (!filter.is_object() || !filter.contains("name") || !filter["name"].is_string() ||
@@ -24,8 +26,8 @@ platform::FileDialog readRequest(const Call& call, bool save) {
   return request;
 }
 
-void showDialog(platform::GtkShell& windows, const Call& call, Reply reply, bool save) {
-  const auto request = readRequest(call, save);
+void showDialog(platform::GtkShell& windows, const Call& call, Reply reply, platform::FileDialogKind kind) {
+  const auto request = readRequest(call, kind);
   platform::chooseFile(windows, call.window, request, [reply = std::move(reply)](const auto& chosen) {
     reply(chosen ? Json(pathText(*chosen)) : Json(nullptr));
   });
@@ -34,8 +36,10 @@ void showDialog(platform::GtkShell& windows, const Call& call, Reply reply, bool
 }  // namespace
 
 void registerDialogCommands(CommandRouter& router, platform::GtkShell& windows) {
-  router.addDeferred("dialog_open", [&windows](const Call& call, Reply reply) { showDialog(windows, call, std::move(reply), false); });
-  router.addDeferred("dialog_save", [&windows](const Call& call, Reply reply) { showDialog(windows, call, std::move(reply), true); });
+  using platform::FileDialogKind;
+  router.addDeferred("dialog_open", [&windows](const Call& call, Reply reply) { showDialog(windows, call, std::move(reply), FileDialogKind::open); });
+  router.addDeferred("dialog_save", [&windows](const Call& call, Reply reply) { showDialog(windows, call, std::move(reply), FileDialogKind::save); });
+  router.addDeferred("dialog_folder", [&windows](const Call& call, Reply reply) { showDialog(windows, call, std::move(reply), FileDialogKind::folder); });
 }
 
 }  // namespace ombravel

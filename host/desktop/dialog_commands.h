@@ -1,5 +1,5 @@
 #pragma once
-// The file dialogs the interface opens: dialog_open and dialog_save, answered with the chosen
+// The file dialogs the interface opens: dialog_open, dialog_save and dialog_folder, answered with the chosen
 // path (null when cancelled) once the user has chosen. Main thread.
 
 #include "bridge/commands.h"

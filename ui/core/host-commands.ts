@@ -28,6 +28,8 @@ export interface HostCommands {
   /** The system's file dialogs; null when the user cancels. */
   dialog_open: { args: FileDialogArgs; result: string | null };
   dialog_save: { args: FileDialogArgs; result: string | null };
+  /** The system's folder dialog; null when the user cancels. */
+  dialog_folder: { args: { title: string }; result: string | null };
   read_file: { args: { path: string }; result: ByteArray };
   write_file: { args: { path: string; bytes: ByteArray }; result: null };
   /**
@@ -82,6 +84,33 @@ export interface HostCommands {
   update_source: { args: Record<string, never>; result: UpdateSource };
   /** Quits through the save handshake and starts the program again. */
   relaunch: { args: Record<string, never>; result: null };
+  /** The sync folder, this computer, the others as the last merge knew them, and any problem. */
+  sync_status: { args: Record<string, never>; result: SyncStatus };
+  /** Joins the library in the folder or creates it there; a passphrase that isn't the folder's is refused with a sentence. */
+  sync_setup: { args: { folder: string; passphrase: string }; result: SyncStatus };
+  /** Stops syncing; the folder stays as it is. */
+  sync_off: { args: Record<string, never>; result: null };
+  /** Encrypts and writes this computer's file into the folder. */
+  sync_write: { args: { text: string }; result: null };
+  /** This computer's file as it last wrote it, or null. */
+  sync_read_own: { args: Record<string, never>; result: string | null };
+  /** The other computers' files changed since they were last read (or all); text null for one that couldn't be read. */
+  sync_read: { args: { all: boolean }; result: { device: string; text: string | null }[] };
+  /** Records a merge for the status: the computers it knew and the problem, if any. */
+  sync_merged: { args: { peers: { device: string; name: string; lastChange: number | null }[]; problem: string | null }; result: null };
+  /** The library as of the last merge, kept on this computer for its next start. */
+  sync_write_base: { args: { text: string }; result: null };
+  sync_read_base: { args: Record<string, never>; result: string | null };
+}
+
+/** What the settings show about syncing between computers; `folder` is null when this computer doesn't sync. */
+export interface SyncStatus {
+  folder: string | null;
+  device: string | null;
+  name: string | null;
+  peers: { device: string; name: string; lastSeen: number | null }[];
+  lastMerged: number | null;
+  problem: string | null;
 }
 
 /**
@@ -146,6 +175,8 @@ export interface HostEvents {
   'backup-failed': string;
   /** Ctrl+Alt+Shift+T was pressed anywhere on the desktop (main window only). */
   'shortcut-pressed': null;
+  /** Another computer's file in the sync folder, or this computer's sync settings, changed (main window only). */
+  'sync-folder-changed': null;
 }
 
 /** Listing the names as a record's keys makes the compiler insist on every one of them. */
@@ -164,6 +195,7 @@ export const hostCommandNames = /* @__PURE__ */ namesOf<HostCommands>({
   file_invoice: true,
   dialog_open: true,
   dialog_save: true,
+  dialog_folder: true,
   read_file: true,
   write_file: true,
   system_font_for: true,
@@ -198,6 +230,15 @@ export const hostCommandNames = /* @__PURE__ */ namesOf<HostCommands>({
   update_install: true,
   update_source: true,
   relaunch: true,
+  sync_status: true,
+  sync_setup: true,
+  sync_off: true,
+  sync_write: true,
+  sync_read_own: true,
+  sync_read: true,
+  sync_merged: true,
+  sync_write_base: true,
+  sync_read_base: true,
 });
 
 /** Every event name, as a list the code can read (the host sends the same set). */
@@ -208,6 +249,7 @@ export const hostEventNames = /* @__PURE__ */ namesOf<HostEvents>({
   'api-request': true,
   'shortcut-pressed': true,
   'backup-failed': true,
+  'sync-folder-changed': true,
 });
 
 /** The request text, or the request text and one large text argument beside it. */

@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import type { KeyboardShortcutOffer } from '../core/host-commands';
+import type { KeyboardShortcutOffer, SyncStatus } from '../core/host-commands';
 import { expectAccessible, openInFakeHost } from './support';
 
 // The settings rows that ask the program for its services: starting at login, the timer
@@ -38,6 +38,14 @@ async function openInProgram(page: Page, options: FakeOptions = {}): Promise<voi
     let autostart = options.autostart ?? false;
     let logo: string | null = null;
     let keyboardAdded = false;
+    let syncStatus: SyncStatus = {
+      folder: null,
+      device: null,
+      name: null,
+      peers: [],
+      lastMerged: null,
+      problem: null,
+    };
     const keyboardOffer = (): KeyboardShortcutOffer => ({
       desktop: options.keyboard ?? 'none',
       added: keyboardAdded,
@@ -94,6 +102,26 @@ async function openInProgram(page: Page, options: FakeOptions = {}): Promise<voi
           logo = null;
           return null;
         },
+        // Syncing between computers: the folder the dialog gives, set up with the passphrase the folder takes.
+        sync_status: () => syncStatus,
+        dialog_folder: () => '/home/ada/Sync',
+        sync_setup: (args) => {
+          if (args.passphrase !== 'plum orchard') {
+            throw new Error("This passphrase doesn't open the library in the sync folder. Enter the passphrase it was set up with.");
+          }
+          syncStatus = { ...syncStatus, folder: args.folder, device: 'aa', name: 'laptop' };
+          return syncStatus;
+        },
+        sync_off: () => {
+          syncStatus = { ...syncStatus, folder: null, device: null, name: null };
+          return null;
+        },
+        sync_read_own: () => null,
+        sync_read_base: () => null,
+        sync_read: () => [],
+        sync_write: () => null,
+        sync_write_base: () => null,
+        sync_merged: () => null,
       },
       // The document outlives a reload, as the program's file does; its user has seen the welcome tour.
       options: { store: sessionStorage.getItem('fake-store') ?? '{"settings": {"didOnboard": true}}' },
@@ -237,6 +265,24 @@ test('a copy without an update feed never checks and says the package manager up
   await expect(dialog(page).getByRole('switch', { name: 'Install automatically' })).toBeDisabled();
   await expect(page.getByText('Ombravel 0.19.0 is ready.')).toBeHidden();
   expect(await calls(page, 'update_check')).toEqual([]);
+});
+
+test('Sync between computers asks for a folder and the passphrase twice, then shows this computer; Stop Syncing ends it', async ({ page }) => {
+  await openInProgram(page);
+  await openGeneral(page);
+  await dialog(page).getByRole('button', { name: 'Sync between computers…' }).click();
+  await expect(dialog(page)).toContainText('Folder: /home/ada/Sync.');
+  await expectAccessible(page, 'dialog');
+  await dialog(page).getByLabel('Sync passphrase').fill('plum orchard');
+  await dialog(page).getByLabel('Repeat the passphrase').fill('plum orchard');
+  await dialog(page).getByRole('button', { name: 'Start Syncing' }).click();
+  await expect(dialog(page)).toContainText('Folder /home/ada/Sync This computer laptop Other computers None yet');
+  expect(await calls(page, 'sync_setup')).toEqual([['sync_setup', { folder: '/home/ada/Sync', passphrase: 'plum orchard' }]]);
+  await expectAccessible(page, 'dialog');
+
+  await dialog(page).getByRole('button', { name: 'Stop Syncing' }).click();
+  await expect(dialog(page).getByRole('button', { name: 'Sync between computers…' })).toBeVisible();
+  expect((await calls(page, 'sync_off')).length).toBe(1);
 });
 
 test('Report an Issue opens the feedback page with the version and system; Show Data Folder reveals the document', async ({ page }) => {

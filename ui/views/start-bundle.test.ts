@@ -20,6 +20,7 @@ const laterParts = [
   '/ui/views/settings/SettingsDialog.svelte',
   '/ui/views/tour/WelcomeTour.svelte',
   '/ui/views/tour/scene.ts',
+  '/ui/core/sync-folder/',
 ];
 
 let chunks: Rolldown.OutputChunk[];

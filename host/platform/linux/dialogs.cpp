@@ -1,4 +1,4 @@
-// Open and save dialogs through GtkFileChooserNative, which uses the desktop's portal
+// Open, save and folder dialogs through GtkFileChooserNative, which uses the desktop's portal
 // where there is one (sandboxes, Wayland) and GTK's own dialog elsewhere; the message box
 // of a failed start. Main thread only.
 
@@ -27,10 +27,12 @@ std::string caseInsensitivePattern(const std::string& extension) {
 }  // namespace
 
 void chooseFile(GtkShell& windows, std::string_view window, const FileDialog& request, Chosen chosen) {
-  const GtkFileChooserAction action = request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      request.title.c_str(), windows.windowNamed(window), action,
-      action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Save" : "_Open", "_Cancel");
+  const GtkFileChooserAction action = request.kind == FileDialogKind::save     ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                      : request.kind == FileDialogKind::folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                                               : GTK_FILE_CHOOSER_ACTION_OPEN;
+  const char* accept = request.kind == FileDialogKind::save ? "_Save" : request.kind == FileDialogKind::folder ? "_Select" : "_Open";
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(request.title.c_str(), windows.windowNamed(window), action, accept, "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   for (const auto& filter : request.filters) {
     GtkFileFilter* added = gtk_file_filter_new();

@@ -17,12 +17,15 @@ struct FileFilter {
   std::vector<std::string> extensions;  // without the dot, matched in any letter case
 };
 
+/** What the user chooses: a file to open, where to save one, or a folder. */
+enum class FileDialogKind { open, save, folder };
+
 struct FileDialog {
   std::string title;
   std::vector<FileFilter> filters;
-  /** The name a save dialog proposes; unused when opening. */
+  /** The name a save dialog proposes; unused otherwise. */
   std::string proposedName;
-  bool save = false;
+  FileDialogKind kind = FileDialogKind::open;
 };
 
 /** Told the chosen file once the dialog closes; nothing when the user cancelled. */

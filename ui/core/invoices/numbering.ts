@@ -32,7 +32,8 @@ export function invoiceFileStem(number: string): string {
   return Array.from(replaced).slice(0, LONGEST_STEM).join('').replace(/[. ]+$/, '');
 }
 
-function stemKey(number: string): string {
+/** Numbers with the same key would be filed under the same name. */
+export function stemKey(number: string): string {
   return invoiceFileStem(number).toLowerCase();
 }
 

@@ -44,6 +44,7 @@ export abstract class WindowDocument {
   #pendingSave: ReturnType<typeof setTimeout> | undefined;
   #starting: Promise<void> | undefined;
   #answersQuit = false;
+  readonly #afterSaves = new Set<() => void>();
 
   constructor(repairs: readonly StoreRepair[] = []) {
     this.#repairs = repairs;
@@ -53,7 +54,10 @@ export abstract class WindowDocument {
       replaceCurrent: (store) => this.#show(store),
       storedText: () => toStoredText(this.#store),
       reportFailure: (text) => (this.#saveError = text),
-      onSuccess: () => (this.#saveError = ''),
+      onSuccess: () => {
+        this.#saveError = '';
+        for (const listener of this.#afterSaves) listener();
+      },
     });
   }
 
@@ -176,6 +180,12 @@ export abstract class WindowDocument {
       this.#pendingSave = undefined;
       void this.sync.save();
     }, typingPause);
+  }
+
+  /** Calls `listener` after every successful read or write of the document; returns the function that stops it. */
+  afterSaves(listener: () => void): () => void {
+    this.#afterSaves.add(listener);
+    return () => this.#afterSaves.delete(listener);
   }
 
   /** Marks the document changed before a long step that saves when it ends. */

@@ -1,0 +1,218 @@
+// One computer's side of the sync folder: its own changes (a snapshot and the log since),
+// everything it merged from the others, and the library that results.
+
+import { builtInTemplates } from '../invoices/templates';
+import { runningEntry } from '../timer';
+import { compareStamps, isLater, isTooFarAhead, receive, startClock, tick, type Stamp } from './clock';
+import { diffLibraries, type Change } from './changes';
+import { joiningBase, type Library, type ListKind } from './library';
+import { applyChange, applyChanges, liveRecords, materialise, type Registers } from './registers';
+import { numberConflicts, stopAllButLatestTimer, unbillEntriesOfDeletedInvoices, type NumberConflict } from './repairs';
+
+/** One computer's file in the sync folder, before it is encrypted. */
+export interface DeviceFile {
+  device: string;
+  /** The computer's name, as the other computers show it. */
+  name: string;
+  /** The latest stamp it issued or took in. */
+  clock: Stamp;
+  /** For each computer, the stamp of its latest change this one had merged. */
+  seen: Map<string, Stamp>;
+  /** Its latest write of each field and its deletions, as of its last compaction. */
+  snapshot: Change[];
+  /** Its changes since, oldest first. */
+  log: Change[];
+}
+
+/** Changes of a computer whose clock runs ahead, held back until this computer's clock reaches them. */
+export interface HeldBack {
+  device: string;
+  name: string;
+  count: number;
+  /** What the settings say about it. */
+  sentence: string;
+}
+
+export interface MergeResult {
+  /** The merged library, to become this computer's document; it shares nothing with the replica. */
+  library: Library;
+  /** The changes of this merge's repairs, now in this computer's log. */
+  changes: Change[];
+  conflicts: NumberConflict[];
+  heldBack: HeldBack[];
+}
+
+export interface ReplicaOptions {
+  device: string;
+  name: string;
+  /** This computer's own file, as it last wrote it; absent when it joins. */
+  own?: DeviceFile;
+  /** The library as of this computer's last merge or recorded change; absent when it joins. */
+  base?: Library;
+}
+
+/**
+ * The built-in templates, which every computer has from its first start: stamped before any
+ * change, so that a computer's edit of one, or its deletion, wins, and one that joins
+ * needn't write them.
+ */
+function builtInTemplateChanges(): Change[] {
+  return builtInTemplates().flatMap((template, index) =>
+    Object.entries(template).map(([field, value]) => ({ kind: 'template' as const, id: template.id, field, value, stamp: { wall: 0, counter: index, device: '' } })),
+  );
+}
+
+function copyLibrary(library: Library): Library {
+  return JSON.parse(JSON.stringify(library)) as Library;
+}
+
+export class SyncReplica {
+  readonly device: string;
+  name: string;
+  #clock: Stamp;
+  #registers: Registers = new Map();
+  /** This computer's own writes, compacted. */
+  #snapshot: Registers = new Map();
+  #log: Change[] = [];
+  #seen = new Map<string, Stamp>();
+  #peerSeen = new Map<string, Map<string, Stamp>>();
+  #peerNames = new Map<string, string>();
+  #heldBack = new Map<string, Change[]>();
+  #view: Library;
+
+  constructor(options: ReplicaOptions) {
+    this.device = options.device;
+    this.name = options.name;
+    this.#clock = options.own?.clock ?? startClock(options.device);
+    this.#view = options.base ? copyLibrary(options.base) : joiningBase();
+    for (const change of builtInTemplateChanges()) applyChange(this.#registers, change);
+    if (options.own) {
+      applyChanges(this.#snapshot, options.own.snapshot);
+      this.#log = [...options.own.log];
+      this.#take(options.own.snapshot);
+      this.#take(options.own.log);
+      this.#seen = new Map(options.own.seen);
+    }
+  }
+
+  /** This computer's edits since the last call, now in its log; `local` stays the caller's. */
+  record(local: Library, now: number): Change[] {
+    const stamp = () => (this.#clock = tick(this.#clock, now));
+    const { changes, copy } = diffLibraries(this.#view, local, stamp);
+    this.#view = copy;
+    this.#append(changes);
+    return changes;
+  }
+
+  /**
+   * Records `local`'s edits, takes in the other computers' files (a file seen before, or an
+   * older version of one, changes nothing), and answers the repaired library.
+   */
+  merge(local: Library, files: readonly DeviceFile[], now: number): MergeResult {
+    this.record(local, now);
+    // Each file's changes, and those held back from files merged before.
+    for (const file of files) {
+      if (file.device === this.device) continue;
+      this.#peerSeen.set(file.device, file.seen);
+      this.#peerNames.set(file.device, file.name);
+      this.#heldBack.set(file.device, [...file.snapshot, ...file.log]);
+    }
+    for (const [device, changes] of this.#heldBack) {
+      const waiting = changes.filter((change) => isTooFarAhead(change.stamp, now));
+      const latest = this.#take(waiting.length === 0 ? changes : changes.filter((change) => !isTooFarAhead(change.stamp, now)));
+      if (latest) this.#clock = receive(this.#clock, latest, now);
+      if (waiting.length > 0) this.#heldBack.set(device, waiting);
+      else this.#heldBack.delete(device);
+    }
+    const library = materialise(this.#registers, this.#view);
+    const changes = this.#repair(library, now);
+    if (runningEntry(library.store)?.id !== runningEntry(this.#view.store)?.id) delete library.store.timer;
+    this.#view = library;
+    return { library: copyLibrary(library), changes, conflicts: numberConflicts(library.store), heldBack: this.#heldBackReport() };
+  }
+
+  /** This computer's file as it is to be written. */
+  file(): DeviceFile {
+    const snapshot: Change[] = [];
+    for (const state of this.#snapshot.values()) {
+      for (const [field, write] of state.fields) snapshot.push({ kind: state.kind, id: state.id, field, value: write.value, stamp: write.stamp });
+      if (state.deleted) snapshot.push({ kind: state.kind as ListKind, id: state.id, deleted: true, stamp: state.deleted });
+    }
+    return { device: this.device, name: this.name, clock: this.#clock, seen: new Map(this.#seen), snapshot, log: [...this.#log] };
+  }
+
+  /**
+   * Folds the log into the snapshot and leaves out what no longer counts: writes another
+   * computer overwrote later (its file holds the later one) in records this one didn't
+   * create, and the fields of records that stay deleted once every computer with a file in
+   * the folder (`devices`) has merged the deletion. Deletions stay.
+   */
+  compact(devices: readonly string[]): void {
+    applyChanges(this.#snapshot, this.#log);
+    this.#log = [];
+    const live = liveRecords(this.#registers);
+    for (const [key, own] of this.#snapshot) {
+      const merged = this.#registers.get(key)!;
+      const gone = !live.has(merged) && merged.deleted !== undefined && this.#everyoneSaw(merged.deleted, devices);
+      // The computer that created a record keeps all of it, so that no computer ever holds
+      // part of a record while another computer's file is on its way.
+      const created = merged.fields.get('id')?.stamp.device === this.device;
+      for (const field of own.fields.keys()) {
+        if (gone || (!created && merged.fields.get(field)!.stamp.device !== this.device)) own.fields.delete(field);
+      }
+      if (own.deleted && merged.deleted!.device !== this.device) delete own.deleted;
+      if (own.fields.size === 0 && !own.deleted) this.#snapshot.delete(key);
+    }
+  }
+
+  /** The other computers merged so far, with the time of the latest change taken from each. */
+  peers(): { device: string; name: string; lastChange?: number }[] {
+    return [...this.#peerNames].map(([device, name]) => ({ device, name, lastChange: this.#seen.get(device)?.wall }));
+  }
+
+  #append(changes: Change[]): void {
+    for (const change of changes) this.#log.push(change);
+    this.#take(changes);
+  }
+
+  /** Takes in one computer's changes; answers the latest of their stamps. */
+  #take(changes: readonly Change[]): Stamp | undefined {
+    let latest: Stamp | undefined;
+    applyChanges(this.#registers, changes, (change) => {
+      if (isLater(change.stamp, latest)) latest = change.stamp;
+    });
+    if (latest && isLater(latest, this.#seen.get(latest.device))) this.#seen.set(latest.device, latest);
+    return latest;
+  }
+
+  /**
+   * Whether every other computer, those with a file in the folder and any that a file
+   * names, had merged the change stamped `stamp` when it last wrote its file.
+   */
+  #everyoneSaw(stamp: Stamp, devices: readonly string[]): boolean {
+    const others = new Set([...devices, ...this.#peerSeen.keys(), ...[...this.#peerSeen.values()].flatMap((seen) => [...seen.keys()])]);
+    others.delete(this.device);
+    for (const device of others) {
+      const latest = this.#peerSeen.get(device)?.get(stamp.device);
+      if (latest === undefined || compareStamps(latest, stamp) < 0) return false;
+    }
+    return true;
+  }
+
+  /** Repairs the library in place and records what they changed as this computer's writes. */
+  #repair(library: Library, now: number): Change[] {
+    const edits = [...stopAllButLatestTimer(library.store), ...unbillEntriesOfDeletedInvoices(library.store)];
+    const changes: Change[] = edits.map((edit) => ({ ...edit, stamp: (this.#clock = tick(this.#clock, now)) }));
+    this.#append(changes);
+    return changes;
+  }
+
+  #heldBackReport(): HeldBack[] {
+    return [...this.#heldBack].map(([device, changes]) => {
+      const name = this.#peerNames.get(device) ?? device;
+      const sentence = `Changes from ${name} are dated more than a day ahead of this computer's clock; they wait until then. Check the date and time on both computers.`;
+      return { device, name, count: changes.length, sentence };
+    });
+  }
+}
+
