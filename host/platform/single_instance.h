@@ -25,7 +25,6 @@ class SingleInstance {
   virtual ~SingleInstance() = default;
 
   /**
-  /**
    * Claims the instance. For the first launch, onRequest runs on the main loop each time
    * a later launch hands over, with what it asks (coming forward carries that launch's
    * activation token); a later launch passes its own activationToken, gets Role::HandedOver

@@ -148,12 +148,12 @@ SyncFolder::SyncFolder(fs::path dataDir) : dataDir_(std::move(dataDir)) {
 }
 
 bool SyncFolder::reload() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return reloadLocked();
 }
 
 std::optional<SyncSettings> SyncFolder::settings() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return settings_;
 }
 
@@ -177,7 +177,7 @@ bool SyncFolder::reloadLocked() {
 }
 
 Status SyncFolder::writeOwn(std::string_view text) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (!settings_) return Status::failure("This computer doesn't sync.");
   const auto nonce = platform::secureRandomBytes(kNonceBytes);
   if (!nonce.ok()) return Status::failure(nonce.error());
@@ -186,14 +186,14 @@ Status SyncFolder::writeOwn(std::string_view text) {
 }
 
 std::optional<std::string> SyncFolder::readOwn() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (!settings_) return std::nullopt;
   const auto bytes = platform::readFile(settings_->folder / (settings_->device + std::string(kDeviceFileExtension)));
   return bytes.ok() ? open(bytes.value(), *key_, settings_->device) : std::nullopt;
 }
 
 std::vector<PeerFile> SyncFolder::readChanged(bool all) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   std::vector<PeerFile> files;
   if (!settings_) return files;
   const auto names = platform::listFolder(settings_->folder);
@@ -219,7 +219,7 @@ std::vector<PeerFile> SyncFolder::readChanged(bool all) {
 }
 
 Status SyncFolder::merged(std::vector<Peer> peers, double nowMs, std::optional<std::string> problem) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   peers_ = std::move(peers);
   lastMerged_ = nowMs;
   mergeProblem_ = std::move(problem);
@@ -233,7 +233,7 @@ std::string SyncFolder::peerName(const std::string& device) const {
 }
 
 Json SyncFolder::status() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return statusLocked();
 }
 
@@ -263,13 +263,13 @@ void SyncFolder::saveState() const {
 }
 
 Status SyncFolder::writeBase(std::string_view text) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   const fs::path path = dataDir_ / kBaseFileName;
   return platform::onFile(path, platform::writeFileAtomic(path, asBytes(text)));
 }
 
 std::optional<std::string> SyncFolder::readBase() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (!settings_) return std::nullopt;
   auto text = platform::readTextFile(dataDir_ / kBaseFileName, 0);
   return text.ok() ? std::optional(std::move(text).value()) : std::nullopt;

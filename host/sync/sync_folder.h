@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
+#include "base/thread_safety.h"
 #include "sync/sealed_file.h"
 
 namespace ombravel::sync {
@@ -96,20 +96,20 @@ class SyncFolder {
     fs::file_time_type changed;
   };
 
-  bool reloadLocked();
-  std::string peerName(const std::string& device) const;
-  nlohmann::ordered_json statusLocked() const;
-  void saveState() const;
+  bool reloadLocked() REQUIRES(mutex_);
+  std::string peerName(const std::string& device) const REQUIRES(mutex_);
+  nlohmann::ordered_json statusLocked() const REQUIRES(mutex_);
+  void saveState() const REQUIRES(mutex_);
 
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   fs::path dataDir_;
-  std::optional<SyncSettings> settings_;
-  std::optional<Key> key_;
-  std::map<std::string, Seen> seen_;
-  std::map<std::string, std::string> unreadable_;
-  std::vector<Peer> peers_;
-  std::optional<double> lastMerged_;
-  std::optional<std::string> mergeProblem_;
+  std::optional<SyncSettings> settings_ GUARDED_BY(mutex_);
+  std::optional<Key> key_ GUARDED_BY(mutex_);
+  std::map<std::string, Seen> seen_ GUARDED_BY(mutex_);
+  std::map<std::string, std::string> unreadable_ GUARDED_BY(mutex_);
+  std::vector<Peer> peers_ GUARDED_BY(mutex_);
+  std::optional<double> lastMerged_ GUARDED_BY(mutex_);
+  std::optional<std::string> mergeProblem_ GUARDED_BY(mutex_);
 };
 
 /** The status of the computer whose data folder this is, read from its files (the program needn't run). */
