@@ -24,6 +24,11 @@ void registerWindowCommands(CommandRouter& router, Shell& shell) {
     shell.hideWindow(call.window);
     return Json(nullptr);
   });
+  // The main window has drawn its first frame, or has mounted when started hidden.
+  router.add("start_panel", [&shell](const Call&) -> Result<Json> {
+    shell.startPanel();
+    return Json(nullptr);
+  });
   // Only for the trace (OMBRAVEL_TRACE=1): start-up benchmarks wait for the first painted frame.
   router.add("drawn", [](const Call&) -> Result<Json> { return Json(nullptr); });
 }

@@ -60,6 +60,7 @@ class NoWindows final : public ombravel::Shell {
   }
   void showMainWindow() override {}
   void hideWindow(std::string_view) override {}
+  void startPanel() override {}
 };
 
 /** Nor a tray. */

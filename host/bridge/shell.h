@@ -24,6 +24,8 @@ class Shell {
   /** Unminimises, shows and focuses the main window. */
   virtual void showMainWindow() = 0;
   virtual void hideWindow(std::string_view label) = 0;
+  /** Loads the tray panel's page, once: until the main window has started, its start has the web process to itself. */
+  virtual void startPanel() = 0;
 };
 
 }  // namespace ombravel

@@ -224,6 +224,7 @@ class NoWindows final : public Shell {
   void deliver(std::string_view, const Json&, std::string_view, std::function<void(bool)> received) override { received(false); }
   void showMainWindow() override {}
   void hideWindow(std::string_view) override {}
+  void startPanel() override {}
 };
 
 Result<Json> answerOf(const CommandRouter& router, const std::string& request) {

@@ -245,6 +245,7 @@ struct NoWindows final : Shell {
   }
   void showMainWindow() override {}
   void hideWindow(std::string_view) override {}
+  void startPanel() override {}
 };
 
 TEST(UpdateSource, ABuildWithoutFeedOrKeyIsUpdatedByThePackageManager) {

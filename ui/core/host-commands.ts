@@ -45,6 +45,8 @@ export interface HostCommands {
   tray_shown: { args: Record<string, never>; result: boolean };
   quit: { args: Record<string, never>; result: null };
   quit_ready: { args: Record<string, never>; result: null };
+  /** The main window has started: the host loads the tray panel's page now. */
+  start_panel: { args: Record<string, never>; result: null };
   /** The main window has painted its first frame; the host does nothing but trace it. */
   drawn: { args: Record<string, never>; result: null };
   api_info: { args: Record<string, never>; result: ApiInfo };
@@ -206,6 +208,7 @@ export const hostCommandNames = /* @__PURE__ */ namesOf<HostCommands>({
   tray_shown: true,
   quit: true,
   quit_ready: true,
+  start_panel: true,
   drawn: true,
   api_info: true,
   api_configure: true,

@@ -58,6 +58,7 @@ async function openInProgram(page: Page, options: FakeOptions = {}): Promise<voi
           return host.writeStore(args);
         },
         tray_shown: () => true,
+        start_panel: () => null,
         drawn: () => null,
         show_main: () => null,
         api_info: () => ({ enabled: false, port: 47821, token: '', listening: false, error: null }),

@@ -108,3 +108,30 @@ it('shows the load error when the views fail to draw the document, and draws it 
   await ui.init();
   expect(document.body.textContent).toContain('Kept work');
 });
+
+it('a main window on the load error has the host start the panel all the same, so that the panel answers a quit', async () => {
+  const storedText = storedWith((value) => ((value.clients[0] as { hourlyRateCents: unknown }).hourlyRateCents = 'INFINITY'));
+  // The earlier windows' first frames go by before this one has a host to tell.
+  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+  const commands: string[] = [];
+  window.__ombravel = { label: 'main' };
+  window.webkit = {
+    messageHandlers: {
+      ombravel: {
+        postMessage: async (message: string) => {
+          const { command } = JSON.parse(message);
+          commands.push(command);
+          return command === 'load_store' ? { rev: 1, json: storedText } : null;
+        },
+      },
+    },
+  };
+  try {
+    const { text } = await openMainWindow(storedText);
+    expect(text).toContain("Ombravel couldn't open your data");
+    expect(commands).toContain('start_panel');
+  } finally {
+    delete (window as { webkit?: unknown }).webkit;
+    delete (window as { __ombravel?: unknown }).__ombravel;
+  }
+});

@@ -41,3 +41,24 @@ it('a hidden panel starts once it is shown or once the main window has started, 
   expect(await settled(untilStarted)).toBe(true);
   expect(await settled(panelNeeded())).toBe(true);
 });
+
+it('the main window has the host load the panel\'s page once it has started, and only once', async () => {
+  const commands: string[] = [];
+  window.__ombravel = { label: 'main' };
+  window.webkit = {
+    messageHandlers: {
+      ombravel: { postMessage: async (message: string) => void commands.push(JSON.parse(message).command) },
+    },
+  };
+  try {
+    vi.resetModules();
+    const { announceMainStarted } = await import('./start-order');
+    expect(commands).toEqual([]);
+    announceMainStarted();
+    announceMainStarted();
+    expect(commands).toEqual(['start_panel']);
+  } finally {
+    delete (window as { webkit?: unknown }).webkit;
+    delete (window as { __ombravel?: unknown }).__ombravel;
+  }
+});

@@ -1,7 +1,9 @@
-// The two windows share one web process. The tray panel, hidden at start, reads its document
-// only once the main window has drawn its first frame (or, started hidden and so drawing
-// none, has mounted) or once the panel is shown, so that the main window's start has that
-// process to itself.
+// The two windows share one web process. The tray panel, hidden at start, has its page loaded
+// by the host and reads its document only once the main window has drawn its first frame
+// (or, started hidden and so drawing none, has mounted) or once the panel is shown, so that
+// the main window's start has that process to itself.
+
+import { hasHost, invoke } from '../platform/host';
 
 const channelName = 'ombravel-start';
 const started = 'main-started';
@@ -13,6 +15,7 @@ let announced = false;
 export function announceMainStarted(): void {
   if (announced) return;
   announced = true;
+  if (hasHost()) void invoke('start_panel').catch(() => undefined);
   const channel = new BroadcastChannel(channelName);
   channel.onmessage = (event) => {
     if (event.data === waiting) channel.postMessage(started);

@@ -233,6 +233,11 @@ void GtkShell::createWindows() {
     gtk_widget_show(GTK_WIDGET(view->webView));
   }
   webkit_web_view_load_uri(main_.webView, (std::string(kOrigin) + "/").c_str());
+}
+
+void GtkShell::startPanel() {
+  if (panelStarted_) return;
+  panelStarted_ = true;
   webkit_web_view_load_uri(panel_.webView, (std::string(kOrigin) + "/panel").c_str());
 }
 
@@ -352,6 +357,7 @@ void GtkShell::present(GtkWidget* window) {
 
 void GtkShell::togglePanel(std::optional<ScreenRect> click) {
   if (click) trayArea_ = click;
+  startPanel();  // shown before the main window has started
   if (gtk_widget_get_visible(panel_.window)) {
     gtk_widget_hide(panel_.window);
     return;

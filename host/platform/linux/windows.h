@@ -38,7 +38,7 @@ class GtkShell final : public Shell {
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;
 
-  /** Creates the main window and the tray panel, both hidden, and starts loading their pages. */
+  /** Creates the main window and the tray panel, both hidden, and starts loading the main window's page. */
   void createWindows();
 
   void emit(std::string_view event, const Json& payload, std::string_view onlyWindow = {}) override;
@@ -46,6 +46,7 @@ class GtkShell final : public Shell {
                std::function<void(bool received)> received) override;
   void showMainWindow() override;
   void hideWindow(std::string_view label) override;
+  void startPanel() override;
 
   /** The window with this label, or null. */
   GtkWindow* windowNamed(std::string_view label);
@@ -83,6 +84,7 @@ class GtkShell final : public Shell {
   View panel_{"panel", this};
   std::optional<ScreenRect> trayArea_;  // where the tray icon was last used
   std::string activationToken_;
+  bool panelStarted_ = false;
 };
 
 }  // namespace ombravel::platform

@@ -39,6 +39,7 @@ class WindowStandIn final : public Shell {
   }
   void showMainWindow() override {}
   void hideWindow(std::string_view) override {}
+  void startPanel() override {}
 
   struct Event {
     std::string name;

@@ -25,6 +25,8 @@ function installHost(trayShown: boolean) {
     update_source: () => 'feed',
     update_check: () => null,
     drawn: () => null,
+    start_panel: () => null,
+    sync_status: () => ({ folder: null, device: null, name: null, peers: [], lastMerged: null, problem: null }),
   });
 }
 
