@@ -28,6 +28,7 @@ struct RecordingShell final : Shell {
   }
   void showMainWindow() override {}
   void hideWindow(std::string_view) override {}
+  void startPanel() override {}
 
   std::vector<std::string> events;
 };
