@@ -15,8 +15,17 @@ from harness import ProgramTestCase, WebDriverSession, wait_until  # noqa: E402
 from test_tray import FakeTrayHost  # noqa: E402
 
 SIZES = [(1080, 720), (900, 600)]
-SECTIONS = ["Timesheet", "Clients", "Projects", "Invoices"]
-SETTINGS_TABS = ["Business", "Invoices", "Templates", "Tracking", "Permissions", "General"]
+# The views reached by one click: the control, its text, the picture's name, and what the page
+# must show before the picture (the invoice preview's pages are drawn by the PDF renderer's worker).
+INVOICE_PREVIEW = "return !!document.querySelector('article canvas');"
+SECTIONS = [
+    ("nav button", "Timesheet", "timesheet", None),
+    ("nav button", "Clients", "clients", None),
+    ("nav button", "Projects", "projects", None),
+    ("nav button", "Invoices", "invoices", INVOICE_PREVIEW),
+]
+SETTINGS_TABS = [("[role=tab]", tab, f"settings-{tab.lower()}", None)
+                 for tab in ["Business", "Invoices", "Templates", "Tracking", "Permissions", "General"]]
 TOUR_PAGES = 6
 # The tour's camera flies for 2.4 s and its text changes 0.9 s after the page.
 TOUR_SETTLE_SECONDS = 3.0
@@ -84,16 +93,19 @@ class Camera:
         return found.stdout.split()
 
 
+def shoot_views(camera, tag, views):
+    for selector, text, name, shown in views:
+        camera.click(selector, text)
+        camera.quiet()
+        if shown:
+            wait_until(lambda: camera.page(shown), timeout=30)
+            camera.quiet(1.5)
+        camera.shoot(f"{tag}-{name}")
+
+
 def main_window_views(camera, size):
     tag = f"{size[0]}x{size[1]}"
-    for section in SECTIONS:
-        camera.click("nav button", section)
-        camera.quiet()
-        if section == "Invoices":
-            # The preview's pages are drawn by the PDF renderer's worker.
-            wait_until(lambda: camera.page("return !!document.querySelector('article canvas');"), timeout=30)
-            camera.quiet(1.5)
-        camera.shoot(f"{tag}-{section.lower()}")
+    shoot_views(camera, tag, SECTIONS)
 
     camera.click("nav button", "Timesheet")
     camera.quiet()
@@ -128,10 +140,7 @@ def main_window_views(camera, size):
     camera.click("dialog button", "Cancel")
 
     camera.click("button", "Settings")
-    for tab in SETTINGS_TABS:
-        camera.click("[role=tab]", tab)
-        camera.quiet()
-        camera.shoot(f"{tag}-settings-{tab.lower()}")
+    shoot_views(camera, tag, SETTINGS_TABS)
     camera.click("dialog button", "Done")
 
     camera.click("button", "Welcome Tour")
