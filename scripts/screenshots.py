@@ -26,6 +26,12 @@ SECTIONS = [
 ]
 SETTINGS_TABS = [("[role=tab]", tab, f"settings-{tab.lower()}", None)
                  for tab in ["Business", "Invoices", "Templates", "Tracking", "Permissions", "General"]]
+# The dialogs a section's button opens: the section, the button, the picture's name.
+DIALOGS = [
+    ("Clients", "Edit", "client-dialog"),
+    ("Projects", "New Project", "project-dialog"),
+    ("Invoices", "New", "new-invoice-dialog"),
+]
 TOUR_PAGES = 6
 # The tour's camera flies for 2.4 s and its text changes 0.9 s after the page.
 TOUR_SETTLE_SECONDS = 3.0
@@ -121,23 +127,12 @@ def main_window_views(camera, size):
     camera.shoot(f"{tag}-entry-dialog")
     camera.click("dialog button", "Cancel")
 
-    camera.click("nav button", "Clients")
-    camera.click("button", "Edit")
-    camera.quiet()
-    camera.shoot(f"{tag}-client-dialog")
-    camera.click("dialog button", "Cancel")
-
-    camera.click("nav button", "Projects")
-    camera.click("button", "New Project")
-    camera.quiet()
-    camera.shoot(f"{tag}-project-dialog")
-    camera.click("dialog button", "Cancel")
-
-    camera.click("nav button", "Invoices")
-    camera.click("button", "New")
-    camera.quiet()
-    camera.shoot(f"{tag}-new-invoice-dialog")
-    camera.click("dialog button", "Cancel")
+    for section, button, name in DIALOGS:
+        camera.click("nav button", section)
+        camera.click("button", button)
+        camera.quiet()
+        camera.shoot(f"{tag}-{name}")
+        camera.click("dialog button", "Cancel")
 
     camera.click("button", "Settings")
     shoot_views(camera, tag, SETTINGS_TABS)

@@ -33,14 +33,19 @@ def process_name(pid):
         return "?"
 
 
-def rollup_mib(pid, field):
-    """One field of the process's memory summary, in MiB; 0 once the process has gone."""
+def field_mib(path, field):
+    """One "<field>: <n> kB" line of a /proc file, in MiB; 0 once the process has gone."""
     try:
-        text = Path(f"/proc/{pid}/smaps_rollup").read_text()
+        text = Path(path).read_text()
     except OSError:
         return 0.0
     match = re.search(rf"^{field}:\s+(\d+) kB", text, re.MULTILINE)
     return int(match.group(1)) / 1024 if match else 0.0
+
+
+def rollup_mib(pid, field):
+    """One field of the process's memory summary, in MiB."""
+    return field_mib(f"/proc/{pid}/smaps_rollup", field)
 
 
 def pss_mib(pid):
@@ -53,13 +58,8 @@ def anonymous_mib(pid):
 
 
 def peak_resident_mib(pid):
-    """The most memory the process has held at once (VmHWM), in MiB; 0 once it has gone."""
-    try:
-        text = Path(f"/proc/{pid}/status").read_text()
-    except OSError:
-        return 0.0
-    match = re.search(r"^VmHWM:\s+(\d+) kB", text, re.MULTILINE)
-    return int(match.group(1)) / 1024 if match else 0.0
+    """The most memory the process has held at once (VmHWM), in MiB."""
+    return field_mib(f"/proc/{pid}/status", "VmHWM")
 
 
 def cpu_seconds(pid):

@@ -24,7 +24,7 @@ gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf  # noqa: E402
 
 from harness import BINARY, wait_until  # noqa: E402
-from wayland_session import OPEN_BUS_CONFIG, WaylandSessionTestCase  # noqa: E402
+from wayland_session import OPEN_BUS_CONFIG, WaylandSessionTestCase, changed_rect  # noqa: E402
 
 RUN_AS = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 NOBODY = 65534
@@ -212,21 +212,5 @@ def drawn_share(pixbuf, rect):
 
 def changed_area(before, after):
     """The smallest rectangle holding every pixel that differs between two screenshots; none when alike."""
-    width, height = before.get_width(), before.get_height()
-    old, new = before.get_pixels(), after.get_pixels()
-    stride, channels = before.get_rowstride(), before.get_n_channels()
-    columns, rows = [], []
-    for row in range(0, height, 2):
-        start = row * stride
-        if old[start:start + width * channels] == new[start:start + width * channels]:
-            continue
-        for column in range(0, width, 2):
-            offset = start + column * channels
-            if old[offset:offset + 3] != new[offset:offset + 3]:
-                columns.append(column)
-                rows.append(row)
-    if not rows:
-        return None
-    return {"x": min(columns), "y": min(rows), "width": max(columns) - min(columns) + 2,
-            "height": max(rows) - min(rows) + 2}
-
+    return changed_rect(before.get_pixels(), after.get_pixels(), before.get_width(), before.get_height(),
+                        before.get_rowstride(), before.get_n_channels())

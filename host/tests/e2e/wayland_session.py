@@ -394,17 +394,18 @@ def drawn_page(before, after):
     return len(changed) / len(pixels), len(set(changed))
 
 
-def changed_rect(before, after, width, height):
-    """The smallest rectangle holding every pixel that differs between two screenshots of 4-byte
-    pixels (every second row and column looked at); none when alike."""
-    stride = width * 4
+def changed_rect(before, after, width, height, stride=None, channels=4):
+    """The smallest rectangle holding every pixel that differs between two screenshots of
+    `channels`-byte pixels in rows `stride` bytes apart (every second row and column looked at);
+    none when alike."""
+    stride = stride or width * channels
     columns, rows = [], []
     for row in range(0, height, 2):
         start = row * stride
-        if before[start:start + stride] == after[start:start + stride]:
+        if before[start:start + width * channels] == after[start:start + width * channels]:
             continue
         for column in range(0, width, 2):
-            offset = start + column * 4
+            offset = start + column * channels
             if before[offset:offset + 3] != after[offset:offset + 3]:
                 columns.append(column)
                 rows.append(row)
