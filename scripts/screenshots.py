@@ -73,7 +73,9 @@ class Camera:
         return self.driver.run_async(body, *args)
 
     def click(self, selector, text):
-        found = self.page(FIND + "const e = find(input[0], input[1]); if (e) e.click(); return e !== null;", selector, text)
+        # A dialog's controls come a moment after the click that opens it.
+        clicked = FIND + "const e = find(input[0], input[1]); if (e) e.click(); return e !== null;"
+        found = wait_until(lambda: self.page(clicked, selector, text), timeout=5)
         if not found:
             raise AssertionError(f"nothing to click: {selector} {text!r}")
 
