@@ -214,19 +214,24 @@ class WaylandSessionTestCase(ProgramTestCase):
         return found
 
     def end_pids(self, pids):
-        for pid in pids:
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        wait_until(lambda: not any(self.alive(pid) for pid in pids), timeout=5)
+        """Asks each to end, and kills what is left after 5 s: a document portal that hung while its
+        bus went away blocks SIGTERM."""
+        for signal_number in (signal.SIGTERM, signal.SIGKILL):
+            for pid in pids:
+                try:
+                    os.kill(pid, signal_number)
+                except ProcessLookupError:
+                    pass
+            if wait_until(lambda: not any(self.alive(pid) for pid in pids), timeout=5):
+                return
 
     @staticmethod
     def alive(pid):
+        """Running: an orphan that has ended stays a zombie until the machine's first process reaps it."""
         try:
-            os.kill(pid, 0)
-            return True
-        except ProcessLookupError:
+            with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+        except OSError:
             return False
 
     @staticmethod
