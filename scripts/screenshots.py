@@ -15,8 +15,23 @@ from harness import ProgramTestCase, WebDriverSession, wait_until  # noqa: E402
 from test_tray import FakeTrayHost  # noqa: E402
 
 SIZES = [(1080, 720), (900, 600)]
-SECTIONS = ["Timesheet", "Clients", "Projects", "Invoices"]
-SETTINGS_TABS = ["Business", "Invoices", "Templates", "Tracking", "Permissions", "General"]
+# The views reached by one click: the control, its text, the picture's name, and what the page
+# must show before the picture (the invoice preview's pages are drawn by the PDF renderer's worker).
+INVOICE_PREVIEW = "return !!document.querySelector('article canvas');"
+SECTIONS = [
+    ("nav button", "Timesheet", "timesheet", None),
+    ("nav button", "Clients", "clients", None),
+    ("nav button", "Projects", "projects", None),
+    ("nav button", "Invoices", "invoices", INVOICE_PREVIEW),
+]
+SETTINGS_TABS = [("[role=tab]", tab, f"settings-{tab.lower()}", None)
+                 for tab in ["Business", "Invoices", "Templates", "Tracking", "Permissions", "General"]]
+# The dialogs a section's button opens: the section, the button, the picture's name.
+DIALOGS = [
+    ("Clients", "Edit", "client-dialog"),
+    ("Projects", "New Project", "project-dialog"),
+    ("Invoices", "New", "new-invoice-dialog"),
+]
 TOUR_PAGES = 6
 # The tour's camera flies for 2.4 s and its text changes 0.9 s after the page.
 TOUR_SETTLE_SECONDS = 3.0
@@ -58,7 +73,9 @@ class Camera:
         return self.driver.run_async(body, *args)
 
     def click(self, selector, text):
-        found = self.page(FIND + "const e = find(input[0], input[1]); if (e) e.click(); return e !== null;", selector, text)
+        # A dialog's controls come a moment after the click that opens it.
+        clicked = FIND + "const e = find(input[0], input[1]); if (e) e.click(); return e !== null;"
+        found = wait_until(lambda: self.page(clicked, selector, text), timeout=5)
         if not found:
             raise AssertionError(f"nothing to click: {selector} {text!r}")
 
@@ -84,16 +101,19 @@ class Camera:
         return found.stdout.split()
 
 
+def shoot_views(camera, tag, views):
+    for selector, text, name, shown in views:
+        camera.click(selector, text)
+        camera.quiet()
+        if shown:
+            wait_until(lambda: camera.page(shown), timeout=30)
+            camera.quiet(1.5)
+        camera.shoot(f"{tag}-{name}")
+
+
 def main_window_views(camera, size):
     tag = f"{size[0]}x{size[1]}"
-    for section in SECTIONS:
-        camera.click("nav button", section)
-        camera.quiet()
-        if section == "Invoices":
-            # The preview's pages are drawn by the PDF renderer's worker.
-            wait_until(lambda: camera.page("return !!document.querySelector('article canvas');"), timeout=30)
-            camera.quiet(1.5)
-        camera.shoot(f"{tag}-{section.lower()}")
+    shoot_views(camera, tag, SECTIONS)
 
     camera.click("nav button", "Timesheet")
     camera.quiet()
@@ -109,29 +129,15 @@ def main_window_views(camera, size):
     camera.shoot(f"{tag}-entry-dialog")
     camera.click("dialog button", "Cancel")
 
-    camera.click("nav button", "Clients")
-    camera.click("button", "Edit")
-    camera.quiet()
-    camera.shoot(f"{tag}-client-dialog")
-    camera.click("dialog button", "Cancel")
-
-    camera.click("nav button", "Projects")
-    camera.click("button", "New Project")
-    camera.quiet()
-    camera.shoot(f"{tag}-project-dialog")
-    camera.click("dialog button", "Cancel")
-
-    camera.click("nav button", "Invoices")
-    camera.click("button", "New")
-    camera.quiet()
-    camera.shoot(f"{tag}-new-invoice-dialog")
-    camera.click("dialog button", "Cancel")
+    for section, button, name in DIALOGS:
+        camera.click("nav button", section)
+        camera.click("button", button)
+        camera.quiet()
+        camera.shoot(f"{tag}-{name}")
+        camera.click("dialog button", "Cancel")
 
     camera.click("button", "Settings")
-    for tab in SETTINGS_TABS:
-        camera.click("[role=tab]", tab)
-        camera.quiet()
-        camera.shoot(f"{tag}-settings-{tab.lower()}")
+    shoot_views(camera, tag, SETTINGS_TABS)
     camera.click("dialog button", "Done")
 
     camera.click("button", "Welcome Tour")

@@ -18,6 +18,8 @@ import threading
 import time
 from pathlib import Path
 
+from processes import process_tree
+
 APP_ID = "com.tolvanderik.ombravel"
 TOKEN = "be" * 32
 CONCURRENCY = (1, 8)
@@ -109,22 +111,6 @@ def load(port, clients, seconds):
     for worker in workers:
         worker.join()
     return len(latencies) / seconds, latencies, failures
-
-
-def process_tree(root_pid):
-    children = {}
-    for stat in Path("/proc").glob("[0-9]*/stat"):
-        try:
-            fields = stat.read_text().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append(int(stat.parent.name))
-    tree, pending = [], [root_pid]
-    while pending:
-        pid = pending.pop()
-        tree.append(pid)
-        pending.extend(children.get(pid, []))
-    return tree
 
 
 def cpu_seconds(root_pid):

@@ -31,81 +31,10 @@ import threading
 import time
 from pathlib import Path
 
+from processes import anonymous_mib, by_name, cpu_seconds, peak_resident_mib, process_tree, pss_mib
+
 REPO = Path(__file__).resolve().parents[2]
 APP_FOLDER = "com.tolvanderik.ombravel"
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-
-
-# ---- the process tree and what it costs ----
-
-def process_tree(root_pid):
-    children = {}
-    for stat in Path("/proc").glob("[0-9]*/stat"):
-        try:
-            fields = stat.read_text().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append(int(stat.parent.name))
-    tree, pending = [], [root_pid]
-    while pending:
-        pid = pending.pop()
-        tree.append(pid)
-        pending.extend(children.get(pid, []))
-    return tree
-
-
-def process_name(pid):
-    try:
-        return Path(f"/proc/{pid}/comm").read_text().strip()
-    except OSError:
-        return "?"
-
-
-def rollup_mib(pid, field):
-    """One field of the process's memory summary, in MiB; 0 once the process has gone."""
-    try:
-        text = Path(f"/proc/{pid}/smaps_rollup").read_text()
-    except OSError:
-        return 0.0
-    match = re.search(rf"^{field}:\s+(\d+) kB", text, re.MULTILINE)
-    return int(match.group(1)) / 1024 if match else 0.0
-
-
-def pss_mib(pid):
-    return rollup_mib(pid, "Pss")
-
-
-def anonymous_mib(pid):
-    """The process's own heap and stacks: unlike PSS, it does not move with other programs sharing WebKit."""
-    return rollup_mib(pid, "Anonymous")
-
-
-def peak_resident_mib(pid):
-    """The most memory the process has held at once (VmHWM), in MiB; 0 once it has gone."""
-    try:
-        text = Path(f"/proc/{pid}/status").read_text()
-    except OSError:
-        return 0.0
-    match = re.search(r"^VmHWM:\s+(\d+) kB", text, re.MULTILINE)
-    return int(match.group(1)) / 1024 if match else 0.0
-
-
-def cpu_seconds(pid):
-    """User and system time of the process so far."""
-    try:
-        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-    except OSError:
-        return 0.0
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
-
-
-def by_name(pids, measure):
-    """The measure summed over processes of the same name (the host, the web process...)."""
-    totals = {}
-    for pid in pids:
-        name = process_name(pid)
-        totals[name] = totals.get(name, 0.0) + measure(pid)
-    return totals
 
 
 # ---- documents ----

@@ -36,13 +36,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from inspector import PageInspector, page_socket_path  # noqa: E402
-from scale_bench import Run, by_name, pss_mib, rollup_mib, write_documents  # noqa: E402
-
-
-def anonymous_mib(pid):
-    """The process's anonymous memory: its heaps, without library pages. Unlike PSS and USS it
-    does not move when other programs that share its libraries start or end."""
-    return rollup_mib(pid, "Anonymous")
+from processes import anonymous_mib, by_name, pss_mib  # noqa: E402
+from scale_bench import Run, write_documents  # noqa: E402
 
 
 TOKEN = "5a" * 32

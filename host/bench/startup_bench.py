@@ -4,7 +4,6 @@ scripts/with-display.sh /usr/bin/python3 host/bench/startup_bench.py build/host/
 """
 
 import os
-import re
 import select
 import shutil
 import statistics
@@ -14,33 +13,10 @@ import tempfile
 import time
 from pathlib import Path
 
+from processes import process_tree, pss_mib
+
 RUNS = 5
 IDLE_SECONDS = 5
-
-
-def process_tree(root_pid):
-    children = {}
-    for stat in Path("/proc").glob("[0-9]*/stat"):
-        try:
-            fields = stat.read_text().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append(int(stat.parent.name))
-    tree, pending = [], [root_pid]
-    while pending:
-        pid = pending.pop()
-        tree.append(pid)
-        pending.extend(children.get(pid, []))
-    return tree
-
-
-def pss_kib(pid):
-    try:
-        text = Path(f"/proc/{pid}/smaps_rollup").read_text()
-    except OSError:
-        return 0
-    match = re.search(r"^Pss:\s+(\d+) kB", text, re.MULTILINE)
-    return int(match.group(1)) if match else 0
 
 
 def one_run(binary, measure_memory):
@@ -66,7 +42,7 @@ def one_run(binary, measure_memory):
         memory = None
         if measure_memory:
             time.sleep(IDLE_SECONDS)
-            memory = sum(pss_kib(pid) for pid in process_tree(program.pid)) / 1024
+            memory = sum(pss_mib(pid) for pid in process_tree(program.pid))
         return max(ready.values()), memory
     finally:
         program.terminate()

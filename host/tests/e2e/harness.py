@@ -81,6 +81,10 @@ class ProgramTestCase(unittest.TestCase):
         return found
 
     def _end_processes(self):
+        self.end_started_processes()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def end_started_processes(self):
         # A program started by the driver may still be saving on its way out; it must be gone
         # before the next test, or it would answer that test's tray host.
         for pid in self._programs_of_this_test():
@@ -99,7 +103,6 @@ class ProgramTestCase(unittest.TestCase):
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
-        shutil.rmtree(self.root, ignore_errors=True)
 
     @property
     def data_dir(self):

@@ -1,11 +1,10 @@
-"""A private headless sway session for tests of the real program on Wayland.
+"""sway's part of the Wayland sessions of wayland_session.py: a private headless sway.
 
 Each test gets its own sway 1.7 (headless backend, software renderer, one 1280x800 output),
 its own session bus, and on request waybar (the StatusNotifier tray) and mako (notifications).
 sway refuses to run as root, so the compositor, its clients and the program run as the
-unprivileged user nobody, in folders it owns; the test itself stays root and reaches the
-session through its sockets. The X display the tests may have been started under is hidden
-from everything here, so this works under with-display.sh as well as without it.
+unprivileged user nobody, in folders it owns, with a copy of the program it may run; the test
+itself stays root and reaches the session through its sockets.
 """
 
 import atexit
@@ -22,10 +21,10 @@ from pathlib import Path
 import gi
 
 gi.require_version("GdkPixbuf", "2.0")
-gi.require_version("Gio", "2.0")
-from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
+from gi.repository import GdkPixbuf  # noqa: E402
 
-from harness import BINARY, ProgramTestCase, wait_until  # noqa: E402
+from harness import BINARY, wait_until  # noqa: E402
+from wayland_session import OPEN_BUS_CONFIG, WaylandSessionTestCase, changed_rect  # noqa: E402
 
 RUN_AS = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 NOBODY = 65534
@@ -41,23 +40,6 @@ focus_on_window_activation focus
 
 WAYBAR_CONFIG = {"layer": "top", "position": "bottom", "height": 30, "modules-right": ["tray"],
                  "tray": {"icon-size": 20, "spacing": 4}}
-
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path={path}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <!-- nobody's session, and the root test that watches it -->
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
 
 _copies = None
 
@@ -83,72 +65,46 @@ def missing_tools():
     return [tool for tool in NEEDED if shutil.which(tool) is None]
 
 
-class SwayTestCase(ProgramTestCase):
-    """Runs each test's programs inside a fresh sway session of its own."""
+class SwayTestCase(WaylandSessionTestCase):
+    """sway's part of the session: the compositor, its clients and the program run as nobody."""
 
+    DESKTOP = "sway"
+    SESSION_BUS_CONFIG = OPEN_BUS_CONFIG  # nobody's bus, which the root test joins
     bar = True            # waybar, whose tray watches for StatusNotifierItems
     bar_style = None      # waybar's style sheet, when not its own
     notifications = True  # mako
 
-    def setUp(self):
-        super().setUp()
+    def prepare_session(self):
         missing = missing_tools()
         if missing:
             self.skipTest("not installed: " + ", ".join(missing) + " (scripts/setup.sh installs them)")
         self.command_prefix = RUN_AS
         self.binary, self.window_script = nobodys_copies()
         self.binaries.add(self.binary)
-        runtime = self.root / "runtime"
         config = self.root / "config"
         (config / "waybar").mkdir(parents=True)
         (config / "waybar" / "config").write_text(json.dumps(WAYBAR_CONFIG))
         if self.bar_style:
             (config / "waybar" / "style.css").write_text(self.bar_style)
         (self.root / "sway.conf").write_text(SWAY_CONFIG)
-        bus_path = runtime / "bus"
-        (self.root / "bus.conf").write_text(BUS_CONFIG.format(path=bus_path))
         for folder in [self.root, *self.root.rglob("*")]:
             os.chown(folder, NOBODY, NOBODY)
 
-        for name in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "SWAYSOCK",
-                     "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "GDK_BACKEND"):
-            self.env.pop(name, None)
-        # Set before the bus and the compositor start, as a login does.
-        self.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="sway",
-                        DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus_path}")
-
-        self.run_in_session(["dbus-daemon", "--nofork", "--config-file", str(self.root / "bus.conf")])
-        self.assertTrue(wait_until(bus_path.exists, timeout=5), "the session bus did not start")
-        self.bus = Gio.DBusConnection.new_for_address_sync(
-            self.env["DBUS_SESSION_BUS_ADDRESS"],
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-        self.addCleanup(self.bus.close_sync, None)
-
-        self.run_in_session(["sway", "-c", str(self.root / "sway.conf")], WLR_BACKENDS="headless",
-                            WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+    def start_compositor(self):
+        runtime = self.root / "runtime"
+        self.spawn("sway", ["sway", "-c", str(self.root / "sway.conf")], WLR_BACKENDS="headless",
+                   WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
         ipc = wait_until(lambda: next(runtime.glob("sway-ipc.*.sock"), None), timeout=5)
         self.assertTrue(ipc and (runtime / "wayland-1").exists(), "sway did not start")
         self.env.update(WAYLAND_DISPLAY="wayland-1", SWAYSOCK=str(ipc))
         if self.bar:
-            self.run_in_session(["waybar"])
-            self.assertTrue(wait_until(lambda: self.name_owner("org.kde.StatusNotifierWatcher"), timeout=10),
+            self.spawn("waybar", ["waybar"])
+            self.assertTrue(wait_until(lambda: self.owner("org.kde.StatusNotifierWatcher"), timeout=10),
                             "waybar's tray did not start")
         if self.notifications:
-            self.run_in_session(["mako"])
-            self.assertTrue(wait_until(lambda: self.name_owner("org.freedesktop.Notifications"), timeout=10),
+            self.spawn("mako", ["mako"])
+            self.assertTrue(wait_until(lambda: self.owner("org.freedesktop.Notifications"), timeout=10),
                             "mako did not start")
-
-    def _end_processes(self):
-        # The session's own programs end last, the compositor and the bus after their clients.
-        self.processes.reverse()
-        super()._end_processes()
-
-    def run_in_session(self, command, **extra):
-        """Starts a program of the session as nobody; it ends with the test."""
-        process = subprocess.Popen([*RUN_AS, *command], env=dict(self.env, **extra), stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(process)
-        return process
 
     def start(self, *args, env=None):
         """The program as nobody, its standard error kept for the test."""
@@ -158,33 +114,11 @@ class SwayTestCase(ProgramTestCase):
         self.addCleanup(process.stderr.close)
         return process
 
-    # ---- the session bus, as the test sees it ----
-
-    def name_owner(self, name):
-        try:
-            return self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                      "GetNameOwner", GLib.Variant("(s)", (name,)), GLib.VariantType("(s)"),
-                                      Gio.DBusCallFlags.NONE, 2000, None).unpack()[0]
-        except GLib.Error:
-            return None
-
-    def call(self, name, path, interface, method, parameters=None, reply=None):
-        result = self.bus.call_sync(name, path, interface, method, parameters,
-                                    GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE, 5000, None)
-        return result.unpack() if result else None
-
-    def registered_items(self):
-        return self.call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties",
-                         "Get", GLib.Variant("(ss)", ("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")),
-                         "(v)")[0]
-
     def own_item(self, program):
         """The bus name of the program's tray item, as waybar's watcher lists it."""
         for item in self.registered_items():
             name = item.split("/")[0]
-            pid = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                            "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), "(u)")[0]
-            if pid == program.pid:
+            if self.pid_of(name) == program.pid:
                 return name
         return None
 
@@ -278,21 +212,5 @@ def drawn_share(pixbuf, rect):
 
 def changed_area(before, after):
     """The smallest rectangle holding every pixel that differs between two screenshots; none when alike."""
-    width, height = before.get_width(), before.get_height()
-    old, new = before.get_pixels(), after.get_pixels()
-    stride, channels = before.get_rowstride(), before.get_n_channels()
-    columns, rows = [], []
-    for row in range(0, height, 2):
-        start = row * stride
-        if old[start:start + width * channels] == new[start:start + width * channels]:
-            continue
-        for column in range(0, width, 2):
-            offset = start + column * channels
-            if old[offset:offset + 3] != new[offset:offset + 3]:
-                columns.append(column)
-                rows.append(row)
-    if not rows:
-        return None
-    return {"x": min(columns), "y": min(rows), "width": max(columns) - min(columns) + 2,
-            "height": max(rows) - min(rows) + 2}
-
+    return changed_rect(before.get_pixels(), after.get_pixels(), before.get_width(), before.get_height(),
+                        before.get_rowstride(), before.get_n_channels())

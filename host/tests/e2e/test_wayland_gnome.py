@@ -19,7 +19,7 @@ gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, GLib  # noqa: E402
 
 from harness import BINARY, pixels_standing_out, wait_until  # noqa: E402
-from wayland_session import SYSTEM_BUS_CONFIG, WaylandTestCase  # noqa: E402
+from wayland_session import OPEN_BUS_CONFIG, WaylandTestCase  # noqa: E402
 
 EXTENSION_SOURCE = Path(__file__).resolve().parents[3] / "packaging" / "gnome-shell-extension"
 EXTENSION_UUID = "front-program@ombravel.tolvanderik.com"
@@ -66,7 +66,7 @@ class GnomeShellTestCase(WaylandTestCase):
     EXTENSIONS = [APPINDICATOR_UUID]
 
     def start_compositor(self):
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.start_bus("system", SYSTEM_BUS_CONFIG)
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.start_bus("system", OPEN_BUS_CONFIG)
         # Ombravel's extension is installed for this user, as the package installs it for all.
         extensions = self.root / "data" / "gnome-shell" / "extensions"
         shutil.copytree(EXTENSION_SOURCE, extensions / EXTENSION_UUID)

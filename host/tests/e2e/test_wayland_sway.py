@@ -111,7 +111,7 @@ class SwayPanelTest(SwayTestCase):
         # Once the pages have loaded: a panel shown while both are still loading may be left blank.
         self.assertTrue(wait_until((self.data_dir / "store.json").exists))
         # Focus is the keyboard's: the seat needs one while the panel is open.
-        self.run_in_session(["wtype", "-s", "60000", "x"])
+        self.spawn("wtype", ["wtype", "-s", "60000", "x"])
         empty = self.screenshot()
         self.call(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", GLib.Variant("(ii)", (600, 785)))
         shown = wait_until(lambda: (lambda area: area and area["height"] > 200 and area)(

@@ -1,13 +1,13 @@
-"""Real Wayland compositors for the real program, each with its own runtime folder and buses.
+"""Real Wayland compositors for the real program, each test its own session: its runtime folder,
+session bus, compositor and desktop services, whatever X display the test run has.
 
-A test case makes one session per test: its compositor, session bus and desktop services,
-and the program started inside it. Everything runs from this test's private folders, whatever
-X display the test run has.
+WaylandSessionTestCase is what every compositor shares: the private folders, the environment of
+a login, the session bus and the test's connection to it, and the ending of the session. Each
+compositor's part says how its session starts:
 
-    KWin 5.27: a plain copy of kwin_wayland (Debian's carries a file capability a container
-    cannot grant), --virtual; xdg-desktop-portal-kde by D-Bus activation.
-    GNOME Shell 43: --headless --wayland --no-x11 --virtual-monitor, with a private permissive
-    system bus; the AppIndicator extension for the tray; xdg-desktop-portal-gnome.
+    sway 1.7 (sway_session.py): runs as nobody, with a private bus open to the root test.
+    KWin 5.27 and GNOME Shell 43 (WaylandTestCase below, and their test files): Debian's session
+    bus, which starts the portals by D-Bus activation; GNOME adds a private permissive system bus.
 """
 
 import json
@@ -24,19 +24,26 @@ from gi.repository import Gio, GLib  # noqa: E402
 
 from harness import BINARY, ProgramTestCase, WebDriverSession, wait_until  # noqa: E402
 
-SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+# A private bus of one test that anyone may join and use: sway's session bus runs as nobody and
+# the root test watches it; GNOME Shell needs a system bus.
+OPEN_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>system</type>
+  <type>{kind}</type>
   <listen>unix:path={socket}</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
-    <allow user="*"/><allow own="*"/><allow send_type="method_call"/><allow send_type="signal"/>
-    <allow send_type="method_return"/><allow send_type="error"/><allow receive_type="method_call"/>
-    <allow receive_type="signal"/><allow receive_type="method_return"/><allow receive_type="error"/>
+    <allow user="*"/><allow own="*"/><allow eavesdrop="true"/><allow send_destination="*" eavesdrop="true"/>
+    <allow send_type="method_call"/><allow send_type="signal"/><allow send_type="method_return"/>
+    <allow send_type="error"/><allow receive_type="method_call"/><allow receive_type="signal"/>
+    <allow receive_type="method_return"/><allow receive_type="error"/>
   </policy>
 </busconfig>
 """
+
+# What the session the tests run in (an X display, a desktop) leaves in the environment.
+OUTSIDE_SESSION = ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS", "WAYLAND_DISPLAY",
+                   "SWAYSOCK", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "GDK_BACKEND")
 
 MENU_ITEMS = ["Show Timer", "Open Ombravel", "Quit Ombravel"]
 
@@ -65,53 +72,92 @@ def finished_entry_store(now_ms):
     }
 
 
-class WaylandTestCase(ProgramTestCase):
-    """One compositor session per test; subclasses say which and start it in start_compositor."""
+def connect(address):
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+
+
+def mounts_under(folder):
+    """The mount points below folder, from this process's mount table."""
+    inside = str(folder) + "/"
+    with open("/proc/self/mountinfo", encoding="utf-8") as table:
+        points = [line.split()[4].replace("\\040", " ") for line in table]
+    return [point for point in points if point.startswith(inside)]
+
+
+class WaylandSessionTestCase(ProgramTestCase):
+    """One compositor session per test. A compositor's part sets DESKTOP and SESSION_BUS_CONFIG,
+    writes what its session reads in prepare_session, and starts the compositor in start_compositor."""
 
     DESKTOP = ""
+    SESSION_BUS_CONFIG = None  # None: Debian's own session bus, which starts services by D-Bus activation
 
     def setUp(self):
         super().setUp()
-        for name in ("cache", "logs"):
-            (self.root / name).mkdir(mode=0o700)
-        self.env.pop("DISPLAY", None)
-        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        self.env.pop("DBUS_SYSTEM_BUS_ADDRESS", None)
-        self.env.update(
-            XDG_CACHE_HOME=str(self.root / "cache"),
-            XDG_SESSION_TYPE="wayland",
-            XDG_CURRENT_DESKTOP=self.DESKTOP,
-            WAYLAND_DISPLAY="wayland-test",
-            NO_AT_BRIDGE="1",
-        )
-        self.session_bus_address = self.start_bus("session")
+        self.session = []  # the session's own programs, in the order they started
+        # Runs after the test's other clean-ups, and before the harness removes the folders.
+        self.addCleanup(self.end_session)
+        (self.root / "logs").mkdir(mode=0o700)
+        for name in OUTSIDE_SESSION:
+            self.env.pop(name, None)
+        # Set before the bus and the compositor start, as a login does.
+        self.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP=self.DESKTOP)
+        self.prepare_session()
+        self.session_bus_address = self.start_bus("session", self.SESSION_BUS_CONFIG)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.session_bus_address
-        self.bus = Gio.DBusConnection.new_for_address_sync(
-            self.session_bus_address,
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self.bus = connect(self.session_bus_address)
         self.addCleanup(self.bus.close_sync, None)
         self.start_compositor()
-        # D-Bus activated services (portals, the settings store) must find the compositor.
-        subprocess.run(["dbus-update-activation-environment", *self.ACTIVATION_ENVIRONMENT], env=self.env, check=True)
 
-    ACTIVATION_ENVIRONMENT = ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "HOME", "XDG_RUNTIME_DIR",
-                              "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME")
+    def prepare_session(self):
+        """The files and environment the compositor's session needs before its bus starts."""
 
-    # ---- processes ---------------------------------------------------------------------------
+    def start_compositor(self):
+        raise NotImplementedError
+
+    # ---- the session's processes -----------------------------------------------------------
 
     def spawn(self, name, argv, **extra):
-        """A helper of the session, its output in logs/<name>.log; ended with the test."""
+        """A program of the session (as the user command_prefix names), its output in logs/<name>.log;
+        it ends with the session, after the programs under test."""
         log = open(self.root / "logs" / f"{name}.log", "wb")
         self.addCleanup(log.close)
-        process = subprocess.Popen(argv, env=dict(self.env, **extra), stdout=log, stderr=subprocess.STDOUT,
+        process = subprocess.Popen([*self.command_prefix, *argv], env=dict(self.env, **extra),
+                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                    start_new_session=True)
-        self.processes.append(process)
-        self.addCleanup(self.end_group, process)
+        self.session.append((process, None))
         return process
+
+    def start_bus(self, kind, config=None):
+        """A bus of this session: with config, one written from it; without, Debian's session bus."""
+        socket = self.root / "runtime" / f"{kind}-bus"
+        address = f"unix:path={socket}"
+        if config is None:
+            argv = ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={address}"]
+        else:
+            config_file = self.root / f"{kind}-bus.conf"
+            config_file.write_text(config.format(kind=kind, socket=socket))
+            argv = ["dbus-daemon", f"--config-file={config_file}", "--nofork", "--nopidfile"]
+        process = self.spawn(f"{kind}-bus", argv)
+        # The bus ends the services it activated when it goes: they are stopped first, from its own list.
+        self.session[-1] = (process, address)
+        self.assertTrue(wait_until(socket.exists, timeout=5), f"the {kind} bus never started")
+        return address
+
+    def end_session(self):
+        """The programs under test first, then the session's own programs, last started first (the
+        compositor and the buses after their clients), then what the document portal left mounted."""
+        self.end_started_processes()
+        for process, bus_address in reversed(self.session):
+            if bus_address:
+                self.end_activated_services(bus_address)
+            self.end_group(process)
+        self.end_document_portal_mounts()
 
     @staticmethod
     def end_group(process):
-        """Ends the helper and what it started in its own process group (D-Bus activations are the bus's)."""
+        """Ends the program and what it started in its own process group (D-Bus activations are the bus's)."""
         try:
             os.killpg(process.pid, signal.SIGTERM)
         except ProcessLookupError:
@@ -122,27 +168,10 @@ class WaylandTestCase(ProgramTestCase):
             os.killpg(process.pid, signal.SIGKILL)
             process.wait()
 
-    def start_bus(self, kind, config=None):
-        socket = self.root / "runtime" / f"{kind}-bus"
-        address = f"unix:path={socket}"
-        if config is None:
-            argv = ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={address}"]
-        else:
-            config_file = self.root / f"{kind}-bus.conf"
-            config_file.write_text(config.format(socket=socket))
-            argv = ["dbus-daemon", f"--config-file={config_file}", "--nofork", "--nopidfile"]
-        self.spawn(f"{kind}-bus", argv)
-        self.assertTrue(wait_until(socket.exists, timeout=5), f"the {kind} bus never started")
-        # The bus ends the services it activated when it goes: stop them first, from the bus's own list.
-        self.addCleanup(self.end_activated_services, address)
-        return address
-
     def end_activated_services(self, address):
         """Ends every process connected to this bus except the bus itself and this test."""
         try:
-            bus = Gio.DBusConnection.new_for_address_sync(
-                address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-                None, None)
+            bus = connect(address)
         except GLib.Error:
             return
         names = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames",
@@ -159,21 +188,50 @@ class WaylandTestCase(ProgramTestCase):
                 continue
         bus.close_sync(None)
         pids.discard(os.getpid())
-        for pid in pids:
-            if self.is_bus_daemon(pid):
+        pids = {pid for pid in pids if not self.is_bus_daemon(pid)}
+        self.end_pids(pids)
+
+    def end_document_portal_mounts(self):
+        """The document portal mounts its files under the runtime folder, with a fusermount3 that
+        waits to unmount them: both may outlive the portal, and the folder could not be removed."""
+        for mount in mounts_under(self.root / "runtime"):
+            subprocess.run(["fusermount3", "-u", mount], capture_output=True)
+        self.end_pids(set(self.processes_of_this_session()))
+
+    def processes_of_this_session(self):
+        """Every process that still runs with this test's runtime folder: what its session started."""
+        marker = f"XDG_RUNTIME_DIR={self.root / 'runtime'}".encode()
+        found = []
+        for entry in os.scandir("/proc"):
+            if not entry.name.isdigit() or int(entry.name) == os.getpid():
                 continue
             try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        wait_until(lambda: not any(self.alive(pid) for pid in pids if not self.is_bus_daemon(pid)), timeout=5)
+                with open(f"/proc/{entry.name}/environ", "rb") as environ:
+                    if marker in environ.read().split(b"\0"):
+                        found.append(int(entry.name))
+            except OSError:
+                continue
+        return found
+
+    def end_pids(self, pids):
+        """Asks each to end, and kills what is left after 5 s: a document portal that hung while its
+        bus went away blocks SIGTERM."""
+        for signal_number in (signal.SIGTERM, signal.SIGKILL):
+            for pid in pids:
+                try:
+                    os.kill(pid, signal_number)
+                except ProcessLookupError:
+                    pass
+            if wait_until(lambda: not any(self.alive(pid) for pid in pids), timeout=5):
+                return
 
     @staticmethod
     def alive(pid):
+        """Running: an orphan that has ended stays a zombie until the machine's first process reaps it."""
         try:
-            os.kill(pid, 0)
-            return True
-        except ProcessLookupError:
+            with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+        except OSError:
             return False
 
     @staticmethod
@@ -182,11 +240,6 @@ class WaylandTestCase(ProgramTestCase):
             return os.path.basename(os.readlink(f"/proc/{pid}/exe")) == "dbus-daemon"
         except OSError:
             return False
-
-    def start_program(self, *args):
-        program = self.start(*args)
-        self.program = program
-        return program
 
     # ---- the session bus -----------------------------------------------------------------------
 
@@ -213,13 +266,38 @@ class WaylandTestCase(ProgramTestCase):
         return self.call(name, path, "org.freedesktop.DBus.Properties", "Get", GLib.Variant("(ss)", (interface, key)),
                          "(v)")[0]
 
+    def registered_items(self):
+        """The tray items the StatusNotifier watcher lists, each "<bus name><object path>"."""
+        return self.property("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                             "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
+
+
+class WaylandTestCase(WaylandSessionTestCase):
+    """KWin's and GNOME Shell's part: Debian's session bus, whose activated services (the portals,
+    the settings store) must find the compositor; each subclass starts its own in start_compositor."""
+
+    ACTIVATION_ENVIRONMENT = ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "HOME", "XDG_RUNTIME_DIR",
+                              "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME")
+
+    def prepare_session(self):
+        (self.root / "cache").mkdir(mode=0o700)
+        self.env.update(XDG_CACHE_HOME=str(self.root / "cache"), WAYLAND_DISPLAY="wayland-test", NO_AT_BRIDGE="1")
+
+    def setUp(self):
+        super().setUp()
+        subprocess.run(["dbus-update-activation-environment", *self.ACTIVATION_ENVIRONMENT], env=self.env, check=True)
+
+    def start_program(self, *args):
+        program = self.start(*args)
+        self.program = program
+        return program
+
     # ---- what the tests look at ------------------------------------------------------------------
 
     def program_tray_item(self):
         """The program's item as the watcher lists it ("<bus name><object path>"), once registered."""
         try:
-            items = self.property("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                  "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
+            items = self.registered_items()
         except GLib.Error:
             return None
         for item in items:
@@ -321,17 +399,18 @@ def drawn_page(before, after):
     return len(changed) / len(pixels), len(set(changed))
 
 
-def changed_rect(before, after, width, height):
-    """The smallest rectangle holding every pixel that differs between two screenshots of 4-byte
-    pixels (every second row and column looked at); none when alike."""
-    stride = width * 4
+def changed_rect(before, after, width, height, stride=None, channels=4):
+    """The smallest rectangle holding every pixel that differs between two screenshots of
+    `channels`-byte pixels in rows `stride` bytes apart (every second row and column looked at);
+    none when alike."""
+    stride = stride or width * channels
     columns, rows = [], []
     for row in range(0, height, 2):
         start = row * stride
-        if before[start:start + stride] == after[start:start + stride]:
+        if before[start:start + width * channels] == after[start:start + width * channels]:
             continue
         for column in range(0, width, 2):
-            offset = start + column * 4
+            offset = start + column * channels
             if before[offset:offset + 3] != after[offset:offset + 3]:
                 columns.append(column)
                 rows.append(row)
