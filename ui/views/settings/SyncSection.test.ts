@@ -2,47 +2,41 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, expect, it, vi } from 'vitest';
 import type { SyncStatus } from '../../core/host-commands';
+import { notSyncing } from '../../core/settings/sync-folder';
+import { installFakeHost, uninstallFakeHost } from '../../platform/fake-host';
 import SyncSection from './SyncSection.svelte';
 
 const WRONG = "This passphrase doesn't open the library in the sync folder. Enter the passphrase it was set up with.";
 
-/** The program around the section: its sync settings, the commands it got, and the passphrase the folder takes. */
+/** The program around the section: its sync settings, and the passphrase the folder takes. */
 function installHost(start: Partial<SyncStatus> = {}) {
-  const host = {
-    status: { folder: null, device: null, name: null, peers: [], lastMerged: null, problem: null, ...start } as SyncStatus,
-    calls: [] as [string, unknown][],
-    passphrase: 'plum orchard',
-  };
-  window.__ombravel = { label: 'main' };
-  window.webkit = {
-    messageHandlers: {
-      ombravel: {
-        postMessage: async (message: string) => {
-          const { command, args } = JSON.parse(message);
-          host.calls.push([command, args]);
-          if (command === 'dialog_folder') return '/home/ada/Sync';
-          if (command === 'sync_setup') {
-            if (args.passphrase !== host.passphrase) throw new Error(WRONG);
-            host.status = { ...host.status, folder: args.folder, device: 'aa', name: 'laptop' };
-          }
-          if (command === 'sync_off') host.status = { ...host.status, folder: null, device: null, name: null, peers: [] };
-          if (command === 'sync_status' || command === 'sync_setup') return host.status;
-          if (command === 'sync_read') return [];
-          return null;
-        },
-      },
+  let status: SyncStatus = { ...notSyncing, ...start };
+  const passphrase = 'plum orchard';
+  return installFakeHost({
+    dialog_folder: () => '/home/ada/Sync',
+    sync_status: () => status,
+    sync_setup: (args) => {
+      if (args.passphrase !== passphrase) throw new Error(WRONG);
+      status = { ...status, folder: args.folder, device: 'aa', name: 'laptop' };
+      return status;
     },
-  };
-  return host;
+    sync_off: () => {
+      status = { ...status, folder: null, device: null, name: null, peers: [] };
+      return null;
+    },
+    sync_read: () => [],
+    sync_read_own: () => null,
+    sync_read_base: () => null,
+    sync_write: () => null,
+    sync_write_base: () => null,
+    sync_merged: () => null,
+    read_logo: () => null,
+  });
 }
 
-afterEach(() => {
-  delete window.__ombravel;
-  delete window.webkit;
-});
+afterEach(uninstallFakeHost);
 
 const text = () => document.querySelector('section')!.textContent!.replace(/\s+/g, ' ').trim();
-const commands = (host: ReturnType<typeof installHost>) => host.calls.map(([command]) => command);
 
 async function typePassphrases(first: string, second: string) {
   await fireEvent.input(screen.getByLabelText('Sync passphrase'), { target: { value: first } });
@@ -53,7 +47,7 @@ async function typePassphrases(first: string, second: string) {
 it('sets up syncing with the folder chosen and the passphrase typed twice alike', async () => {
   const host = installHost();
   render(SyncSection);
-  await vi.waitFor(() => expect(commands(host)).toContain('sync_status'));
+  await vi.waitFor(() => expect(host.commands).toContain('sync_status'));
   await fireEvent.click(screen.getByRole('button', { name: 'Sync between computers…' }));
   await vi.waitFor(() => expect(text()).toContain('Folder: /home/ada/Sync.'));
 
@@ -64,7 +58,7 @@ it('sets up syncing with the folder chosen and the passphrase typed twice alike'
     await typePassphrases(first, second);
     await vi.waitFor(() => expect(text()).toContain(sentence));
   }
-  expect(commands(host)).not.toContain('sync_setup');
+  expect(host.commands).not.toContain('sync_setup');
 
   await typePassphrases('plum orchard at dusk', 'plum orchard at dusk');
   await vi.waitFor(() => expect(text()).toContain(WRONG));
@@ -74,7 +68,7 @@ it('sets up syncing with the folder chosen and the passphrase typed twice alike'
   await vi.waitFor(() => screen.getByLabelText('Sync passphrase'));
   await typePassphrases('plum orchard', 'plum orchard');
   await vi.waitFor(() => expect(text()).toContain('Folder /home/ada/Sync This computer laptop Other computers None yet'));
-  expect(host.calls).toContainEqual(['sync_setup', { folder: '/home/ada/Sync', passphrase: 'plum orchard' }]);
+  expect(host.argsOf('sync_setup')).toContainEqual({ folder: '/home/ada/Sync', passphrase: 'plum orchard' });
 });
 
 it('shows the other computers and any problem, and stops syncing leaving the folder to the host', async () => {
@@ -87,5 +81,5 @@ it('shows the other computers and any problem, and stops syncing leaving the fol
 
   await fireEvent.click(screen.getByRole('button', { name: 'Stop Syncing' }));
   await vi.waitFor(() => expect(text()).toContain('Sync between computers…'));
-  expect(commands(host)).toContain('sync_off');
+  expect(host.commands).toContain('sync_off');
 });

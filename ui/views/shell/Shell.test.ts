@@ -2,6 +2,7 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { workStore } from '../../core/fixtures/work-store';
+import { notSyncing } from '../../core/settings/sync-folder';
 import { installFakeHost, uninstallFakeHost } from '../../platform/fake-host';
 import { showDocument } from '../test-window';
 import Shell from './Shell.svelte';
@@ -26,7 +27,7 @@ function installHost(trayShown: boolean) {
     update_check: () => null,
     drawn: () => null,
     start_panel: () => null,
-    sync_status: () => ({ folder: null, device: null, name: null, peers: [], lastMerged: null, problem: null }),
+    sync_status: () => notSyncing,
   });
 }
 
