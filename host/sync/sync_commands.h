@@ -10,7 +10,8 @@
 //   sync_write_base {text}, sync_read_base   the library as of the last merge, kept locally
 // The host tells the main window "sync-folder-changed" when the folder or the settings change.
 //
-// Threads: registered during start-up; the commands run on the thread that dispatches them.
+// Threads: registered during start-up; sync_setup runs on the worker, the others on the
+// thread that dispatches them.
 
 #include "bridge/commands.h"
 #include "bridge/shell.h"
