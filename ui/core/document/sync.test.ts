@@ -2,6 +2,7 @@ import fc from 'fast-check';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { defaultStore } from './store';
 import { staleWrite, type StoreBackend } from './backend';
+import { messageOf } from '../errors';
 import type { Store } from './store-types';
 import { toStoredText } from './stored-text';
 import { StoreSync, storeFromText } from './sync';
@@ -395,7 +396,7 @@ describe('stored texts from older, newer or damaged files', () => {
       expect(toStoredText(storeFromText(stored))).toBe(stored);
       return stored;
     } catch (failure) {
-      const message = (failure as Error).message;
+      const message = messageOf(failure);
       if (message !== newer) expect(message).toMatch(damaged);
       return message;
     }
