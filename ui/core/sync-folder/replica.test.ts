@@ -8,6 +8,7 @@ import type { Library } from './library';
 import { materialise, applyChange, type Registers } from './registers';
 import { conflictSentence } from './repairs';
 import { SyncReplica, type DeviceFile } from './replica';
+import { awayIntervals, heartbeat, startTimer, stopTimer } from '../timer';
 
 const now = Date.UTC(2027, 0, 4, 9);
 const hour = 3_600_000;
@@ -49,7 +50,9 @@ function concurrently(a: Side, b: Side, editA: (store: Store) => void, atA: numb
   const later = Math.max(atA, atB);
   const fromA = b.replica.merge(b.library, [a.replica.file()], later);
   const fromB = a.replica.merge(a.library, [b.replica.file()], later);
-  expect(fromA.library).toEqual(fromB.library);
+  // The timer record is each computer's own.
+  const shared = ({ store: { timer: _, ...store }, ...rest }: Library) => ({ ...rest, store });
+  expect(shared(fromA.library)).toEqual(shared(fromB.library));
   return fromA;
 }
 
@@ -122,9 +125,24 @@ describe('timers started on two computers', () => {
     b.library.store.entries.push({ id: 'theirs', projectId: 'p', start: now + 1000, notes: '' });
     b.replica.record(b.library, now + 1000);
     const merged = a.replica.merge(a.library, [b.replica.file()], now + 2000);
-    expect(merged.library.store.timer).toBeUndefined();
+    expect(merged.library.store.timer).toEqual({ away: [], startedElsewhere: true });
     const unchanged = a.replica.merge(merged.library, [], now + 3000);
     expect(unchanged.changes).toEqual([]);
+  });
+
+  it('never finds away time in a timer another computer runs, however long this one slept', () => {
+    const { a, b } = pair();
+    b.library.store.entries.push({ id: 'theirs', projectId: 'p', start: now, notes: '' });
+    b.replica.record(b.library, now);
+    const merged = a.replica.merge(a.library, [b.replica.file()], now + 1000).library;
+    heartbeat(merged.store, now + 2000);
+    expect(heartbeat(merged.store, now + 3 * hour)).toBe(false);
+    expect(awayIntervals(merged.store)).toEqual([]);
+    stopTimer(merged.store, now + 3 * hour);
+    startTimer(merged.store, 'p', now + 3 * hour);
+    heartbeat(merged.store, now + 3 * hour);
+    heartbeat(merged.store, now + 4 * hour);
+    expect(awayIntervals(merged.store)).toEqual([{ start: now + 3 * hour, end: now + 4 * hour }]);
   });
 });
 

@@ -126,7 +126,12 @@ export class SyncReplica {
     }
     const library = materialise(this.#registers, this.#view);
     const changes = this.#repair(library, now);
-    if (runningEntry(library.store)?.id !== runningEntry(this.#view.store)?.id) delete library.store.timer;
+    const running = runningEntry(library.store);
+    if (running?.id !== runningEntry(this.#view.store)?.id) {
+      // A timer another computer started is watched there: this one never asks about its away time.
+      if (running) library.store.timer = { away: [], startedElsewhere: true };
+      else delete library.store.timer;
+    }
     this.#view = library;
     return { library: copyLibrary(library), changes, conflicts: numberConflicts(library.store), heldBack: this.#heldBackReport() };
   }
