@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { defaultStore } from '../document/store';
-import type { Store } from '../document/store-types';
+import type { Invoice, Store } from '../document/store-types';
 import { FolderSync, type FolderHost } from './folder-sync';
 import type { Library } from './library';
 
@@ -63,6 +63,12 @@ function addWork(store: Store): void {
   store.projects.push({ id: 'p', clientId: 'c', name: 'Site', colorHex: '#4F7CFF', isArchived: false });
   store.entries.push({ id: 'e', projectId: 'p', start: now - 2 * hour, end: now - hour, notes: 'Design review' });
 }
+
+const invoiceFields: Invoice = {
+  id: '', number: '', clientId: 'c', issueDate: now, dueDate: now, periodStart: 0, periodEnd: now, taxRateBasisPoints: 0, status: 'sent', roundingMinutes: 6,
+  notes: '', showsEntryDetails: true, currencyCode: '', roundsToCurrencyUnit: false, roundsHalfCentsExactly: false, wasIssued: true, extraLines: [],
+  discountKind: 'none', discountValue: 0, reference: '', templateID: '',
+};
 
 function twoComputers() {
   const folder = new Map<string, string>();
@@ -131,6 +137,24 @@ describe('the main window and the sync folder', () => {
     folder.set('aa', '{"format":"ombravel sync folder","version":1');
     await laptopSync.sync();
     expect(laptop.told?.problem).toBe("A file from Computer aa in the sync folder couldn't be read; its changes are not applied.");
+  });
+
+  it('tells both computers of an entry each put on its own invoice at once', async () => {
+    const { desk, laptop, deskSync, laptopSync } = twoComputers();
+    addWork(desk.library.store);
+    await deskSync.sync();
+    await laptopSync.sync();
+    const bill = (store: Store, id: string, number: string) => {
+      store.invoices.push({ ...invoiceFields, id, number });
+      store.entries[0].invoiceId = id;
+    };
+    bill(desk.library.store, 'first', 'INV-7');
+    await deskSync.sync();
+    bill(laptop.library.store, 'second', 'INV-8');
+    await laptopSync.sync();
+    await deskSync.sync();
+    expect(desk.library.store).toEqual(laptop.library.store);
+    for (const computer of [desk, laptop]) expect(computer.told?.problem).toMatch(/^The Site entry of .* was put on invoices INV-8 and INV-7 on two computers at once/);
   });
 
   it('neither reads nor writes once this computer stops syncing', async () => {

@@ -6,6 +6,7 @@ import type { Store } from '../document/store-types';
 import { readDeviceFile, writeDeviceFile } from './device-file';
 import type { Library } from './library';
 import { SyncReplica } from './replica';
+import { doubleBillingSentence } from './repairs';
 
 /** What a round needs of the host: the folder's files and the settings' status. */
 export interface FolderHost {
@@ -103,7 +104,11 @@ export class FolderSync {
     }
     if (replica.file().log.length > COMPACT_AFTER) replica.compact([...this.#devices]);
     await this.#save(replica, result.library);
-    const problems = [...this.#refused.values(), ...result.heldBack.map((held) => held.sentence)];
+    const problems = [
+      ...this.#refused.values(),
+      ...result.heldBack.map((held) => held.sentence),
+      ...result.doubleBilled.map((billing) => doubleBillingSentence(result.library.store, billing)),
+    ];
     const peers = replica.peers().map((peer) => ({ device: peer.device, name: peer.name, lastChange: peer.lastChange ?? null }));
     await this.#host.merged(peers, problems[0] ?? null);
   }

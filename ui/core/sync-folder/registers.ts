@@ -37,6 +37,11 @@ function stateOf(registers: Registers, kind: RecordKind, id: string): RecordStat
   return state;
 }
 
+/** The latest write of a record's field that this computer took in. */
+export function latestWrite(registers: Registers, kind: RecordKind, id: string, field: string): Write | undefined {
+  return registers.get(recordKey(kind, id))?.fields.get(field);
+}
+
 /** Takes in the change if it is later than what the record holds; answers whether it was. */
 export function applyChange(registers: Registers, change: Change, state = stateOf(registers, change.kind, change.id)): boolean {
   if (isDeletion(change)) {

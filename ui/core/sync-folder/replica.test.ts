@@ -6,7 +6,7 @@ import { MAX_CLOCK_AHEAD_MS } from './clock';
 import { isDeletion, type Change } from './changes';
 import type { Library } from './library';
 import { materialise, applyChange, type Registers } from './registers';
-import { conflictSentence } from './repairs';
+import { conflictSentence, doubleBillingSentence } from './repairs';
 import { SyncReplica, type DeviceFile } from './replica';
 import { awayIntervals, heartbeat, startTimer, stopTimer } from '../timer';
 
@@ -143,6 +143,41 @@ describe('timers started on two computers', () => {
     heartbeat(merged.store, now + 3 * hour);
     heartbeat(merged.store, now + 4 * hour);
     expect(awayIntervals(merged.store)).toEqual([{ start: now + 3 * hour, end: now + 4 * hour }]);
+  });
+});
+
+describe('an entry billed on two computers at once', () => {
+  const bill = (id: string, number: string) => (store: Store) => {
+    store.invoices.push(invoice(id, number, now));
+    entry(store)!.invoiceId = id;
+    entry(store)!.billedRateCents = 9000;
+  };
+
+  it('stays on one invoice, the same on both, and both computers name the two invoices', () => {
+    const { a, b } = pair();
+    bill('first', 'INV-7')(a.library.store);
+    a.replica.record(a.library, now);
+    bill('second', 'INV-8')(b.library.store);
+    b.replica.record(b.library, now + 1000);
+    const onB = b.replica.merge(b.library, [a.replica.file()], now + 2000);
+    const onA = a.replica.merge(a.library, [b.replica.file()], now + 2000);
+    expect(onA.library).toEqual(onB.library);
+    expect(onA.library.store.entries.map((billed) => billed.invoiceId)).toEqual(['second']);
+    for (const merged of [onA, onB]) {
+      expect(merged.doubleBilled).toEqual([{ entryId: 'e', invoiceIds: ['second', 'first'] }]);
+      expect(doubleBillingSentence(merged.library.store, merged.doubleBilled[0], 'en-US')).toBe(
+        'The Site entry of Jan 4, 2027 was put on invoices INV-8 and INV-7 on two computers at once. It stays on INV-8 only; check the amounts of INV-7.',
+      );
+    }
+    expect(a.replica.merge(onA.library, [b.replica.file()], now + 3000).doubleBilled).toEqual(onA.doubleBilled);
+  });
+
+  it('is no longer reported once the invoice that lost the entry is deleted', () => {
+    const { a, b } = pair();
+    const merged = concurrently(a, b, bill('first', 'INV-7'), now, bill('second', 'INV-8'), now + 1000);
+    expect(merged.doubleBilled).toHaveLength(1);
+    const deleteFirst = (store: Store) => void (store.invoices = store.invoices.filter((kept) => kept.id !== 'first'));
+    expect(concurrently(a, b, deleteFirst, now + 5000, () => {}, now + 5000).doubleBilled).toEqual([]);
   });
 });
 

@@ -4,10 +4,10 @@
 import { builtInTemplates } from '../invoices/templates';
 import { runningEntry } from '../timer';
 import { compareStamps, isLater, isTooFarAhead, receive, startClock, tick, type Stamp } from './clock';
-import { diffLibraries, type Change } from './changes';
+import { diffLibraries, isDeletion, type Change } from './changes';
 import { joiningBase, type Library, type ListKind } from './library';
-import { applyChange, applyChanges, liveRecords, materialise, type Registers } from './registers';
-import { numberConflicts, stopAllButLatestTimer, unbillEntriesOfDeletedInvoices, type NumberConflict } from './repairs';
+import { applyChange, applyChanges, latestWrite, liveRecords, materialise, type Registers } from './registers';
+import { doubleBillings, numberConflicts, stopAllButLatestTimer, unbillEntriesOfDeletedInvoices, type DoubleBilling, type NumberConflict } from './repairs';
 
 /** One computer's file in the sync folder, before it is encrypted. */
 export interface DeviceFile {
@@ -39,6 +39,7 @@ export interface MergeResult {
   /** The changes of this merge's repairs, now in this computer's log. */
   changes: Change[];
   conflicts: NumberConflict[];
+  doubleBilled: DoubleBilling[];
   heldBack: HeldBack[];
 }
 
@@ -78,6 +79,8 @@ export class SyncReplica {
   #peerSeen = new Map<string, Map<string, Stamp>>();
   #peerNames = new Map<string, string>();
   #heldBack = new Map<string, Change[]>();
+  /** Entries this computer saw put on two invoices by two computers, with the two invoices. */
+  #billedTwice = new Map<string, readonly [string, string]>();
   #view: Library;
 
   constructor(options: ReplicaOptions) {
@@ -119,7 +122,9 @@ export class SyncReplica {
     }
     for (const [device, changes] of this.#heldBack) {
       const waiting = changes.filter((change) => isTooFarAhead(change.stamp, now));
-      const latest = this.#take(waiting.length === 0 ? changes : changes.filter((change) => !isTooFarAhead(change.stamp, now)));
+      const taken = waiting.length === 0 ? changes : changes.filter((change) => !isTooFarAhead(change.stamp, now));
+      this.#noteBilledTwice(taken);
+      const latest = this.#take(taken);
       if (latest) this.#clock = receive(this.#clock, latest, now);
       if (waiting.length > 0) this.#heldBack.set(device, waiting);
       else this.#heldBack.delete(device);
@@ -133,7 +138,9 @@ export class SyncReplica {
       else delete library.store.timer;
     }
     this.#view = library;
-    return { library: copyLibrary(library), changes, conflicts: numberConflicts(library.store), heldBack: this.#heldBackReport() };
+    const doubleBilled = doubleBillings(library.store, this.#billedTwice);
+    this.#billedTwice = new Map(doubleBilled.map((billing) => [billing.entryId, billing.invoiceIds]));
+    return { library: copyLibrary(library), changes, conflicts: numberConflicts(library.store), doubleBilled, heldBack: this.#heldBackReport() };
   }
 
   /** This computer's file as it is to be written. */
@@ -178,6 +185,19 @@ export class SyncReplica {
   #append(changes: Change[]): void {
     for (const change of changes) this.#log.push(change);
     this.#take(changes);
+  }
+
+  /**
+   * Notes the entries that another computer put on one invoice while a third (or this one)
+   * put them on another: invoices only take unbilled entries, so two computers did it at once.
+   */
+  #noteBilledTwice(changes: readonly Change[]): void {
+    for (const change of changes) {
+      if (change.kind !== 'entry' || isDeletion(change) || change.field !== 'invoiceId' || typeof change.value !== 'string') continue;
+      const current = latestWrite(this.#registers, 'entry', change.id, 'invoiceId');
+      if (typeof current?.value !== 'string' || current.value === change.value || current.stamp.device === change.stamp.device) continue;
+      this.#billedTwice.set(change.id, [current.value, change.value]);
+    }
   }
 
   /** Takes in one computer's changes; answers the latest of their stamps. */
