@@ -157,6 +157,22 @@ describe('the main window and the sync folder', () => {
     for (const computer of [desk, laptop]) expect(computer.told?.problem).toMatch(/^The Site entry of .* was put on invoices INV-8 and INV-7 on two computers at once/);
   });
 
+  it('leaves the document as it is when a file holds a value that would damage it, and says so', async () => {
+    const { folder, desk, laptop, deskSync, laptopSync } = twoComputers();
+    addWork(desk.library.store);
+    await deskSync.sync();
+    await laptopSync.sync();
+    const before = JSON.stringify(laptop.library);
+    // The desk's file as a build that got the rate wrong writes it.
+    const file = JSON.parse(folder.get('aa')!) as { clock: [number, number]; log: unknown[] };
+    file.clock = [now + hour, 0];
+    file.log.push({ kind: 'client', id: 'c', at: file.clock, field: 'hourlyRateCents', value: 'lots' });
+    folder.set('aa', JSON.stringify(file));
+    await laptopSync.sync();
+    expect(JSON.stringify(laptop.library)).toBe(before);
+    expect(laptop.told?.problem).toBe("Another computer's changes in the sync folder would damage the library; they are not applied.");
+  });
+
   it('neither reads nor writes once this computer stops syncing', async () => {
     const { folder, desk, deskSync } = twoComputers();
     desk.syncing = false;

@@ -5,7 +5,7 @@
 import type { Store } from '../document/store-types';
 import { readDeviceFile, writeDeviceFile } from './device-file';
 import type { Library } from './library';
-import { SyncReplica } from './replica';
+import { DamagingMerge, SyncReplica, type MergeResult } from './replica';
 import { doubleBillingSentence } from './repairs';
 
 /** What a round needs of the host: the folder's files and the settings' status. */
@@ -98,7 +98,15 @@ export class FolderSync {
     }
 
     const local = await this.#local.read();
-    const result = replica.merge(local, files, this.#now());
+    let result: MergeResult;
+    try {
+      result = replica.merge(local, files, this.#now());
+    } catch (failure) {
+      if (!(failure instanceof DamagingMerge)) throw failure;
+      // The document stays as it is, and so does this computer's file, until the other computer's file changes.
+      await this.#host.merged(this.#peersTold(replica), failure.message);
+      return;
+    }
     if (!sameStore(result.library.store, local.store) || result.library.logo !== local.logo) {
       await this.#local.replace(result.library, local);
     }
@@ -109,8 +117,11 @@ export class FolderSync {
       ...result.heldBack.map((held) => held.sentence),
       ...result.doubleBilled.map((billing) => doubleBillingSentence(result.library.store, billing)),
     ];
-    const peers = replica.peers().map((peer) => ({ device: peer.device, name: peer.name, lastChange: peer.lastChange ?? null }));
-    await this.#host.merged(peers, problems[0] ?? null);
+    await this.#host.merged(this.#peersTold(replica), problems[0] ?? null);
+  }
+
+  #peersTold(replica: SyncReplica) {
+    return replica.peers().map((peer) => ({ device: peer.device, name: peer.name, lastChange: peer.lastChange ?? null }));
   }
 
   /** The replica as this computer left it: its own file and the library it last merged; a computer joining has neither. */

@@ -181,6 +181,38 @@ describe('an entry billed on two computers at once', () => {
   });
 });
 
+describe("values from another computer's file", () => {
+  /** B's file with one field of one record written by a build that got it wrong. */
+  function fileWith(kind: 'entry' | 'client', id: string, field: string, value: unknown): DeviceFile {
+    const { b } = pair();
+    const file = b.replica.file();
+    const stamp = { wall: now + 1000, counter: 0, device: 'B' };
+    return { ...file, clock: stamp, log: [...file.log, { kind, id, field, value, stamp }] };
+  }
+
+  it.each([
+    ['notes that are no text', 'entry', 'e', 'notes', 42, (store: Store) => expect(entry(store)?.notes).toBe('')],
+    ['an unbilled entry without a usable project is left out', 'entry', 'e', 'projectId', { id: 'p' }, (store: Store) => expect(entry(store)).toBeUndefined()],
+  ] as const)('are read as the stored document is: %s', (_, kind, id, field, value, check) => {
+    const a = { replica: new SyncReplica({ device: 'A', name: 'Desk' }), library: library() };
+    a.replica.record(a.library, now);
+    const merged = a.replica.merge(a.library, [fileWith(kind, id, field, value)], now + 2000);
+    check(merged.library.store);
+  });
+
+  it.each([
+    ['a rate that is no number', 'hourlyRateCents', 'lots'],
+    ['a name that is a list', 'name', ['Acme']],
+  ])('that would damage the library change nothing here, and say so: %s', (_, field, value) => {
+    const a = { replica: new SyncReplica({ device: 'A', name: 'Desk' }), library: library() };
+    a.replica.record(a.library, now);
+    expect(() => a.replica.merge(a.library, [fileWith('client', 'c', field, value)], now + 2000)).toThrow(
+      "Another computer's changes in the sync folder would damage the library; they are not applied.",
+    );
+    expect(a.library).toEqual(library());
+  });
+});
+
 describe('invoice numbers issued on two computers', () => {
   it('keeps both invoices as they are and names both in the conflict', () => {
     const { a, b } = pair();

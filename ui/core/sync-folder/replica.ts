@@ -1,6 +1,7 @@
 // One computer's side of the sync folder: its own changes (a snapshot and the log since),
 // everything it merged from the others, and the library that results.
 
+import { DamagedStoreError, normaliseStore } from '../document/store';
 import { builtInTemplates } from '../invoices/templates';
 import { runningEntry } from '../timer';
 import { compareStamps, isLater, isTooFarAhead, receive, startClock, tick, type Stamp } from './clock';
@@ -61,6 +62,22 @@ function builtInTemplateChanges(): Change[] {
   return builtInTemplates().flatMap((template, index) =>
     Object.entries(template).map(([field, value]) => ({ kind: 'template' as const, id: template.id, field, value, stamp: { wall: 0, counter: index, device: '' } })),
   );
+}
+
+/** Thrown when the merge would give a library the program could not load again; nothing changes. */
+export class DamagingMerge extends Error {}
+
+/**
+ * The library with every value as the document's reader takes it: another computer's file
+ * may come from a build that wrote a value this one would repair or refuse on loading.
+ */
+function readAsStored(library: Library, now: number): Library {
+  try {
+    return { ...library, store: normaliseStore(library.store, now) };
+  } catch (failure) {
+    if (!(failure instanceof DamagedStoreError)) throw failure;
+    throw new DamagingMerge("Another computer's changes in the sync folder would damage the library; they are not applied.");
+  }
 }
 
 function copyLibrary(library: Library): Library {
@@ -129,7 +146,7 @@ export class SyncReplica {
       if (waiting.length > 0) this.#heldBack.set(device, waiting);
       else this.#heldBack.delete(device);
     }
-    const library = materialise(this.#registers, this.#view);
+    const library = readAsStored(materialise(this.#registers, this.#view), now);
     const changes = this.#repair(library, now);
     const running = runningEntry(library.store);
     if (running?.id !== runningEntry(this.#view.store)?.id) {
