@@ -25,6 +25,8 @@ function installHost(trayShown: boolean) {
     update_source: () => 'feed',
     update_check: () => null,
     drawn: () => null,
+    // The sync folder's module loads after the first frame, sooner or later in a test.
+    sync_status: () => ({ folder: null, device: null, name: null }),
   });
 }
 
