@@ -213,6 +213,20 @@ describe("values from another computer's file", () => {
   });
 });
 
+describe('a list field edited on two computers at once', () => {
+  it("takes the later computer's whole list, the same on both: an invoice's extra lines are not combined", () => {
+    const { a, b } = pair();
+    const draft = (store: Store) => store.invoices.push({ ...invoice('i', 'INV-1', now), status: 'draft', wasIssued: false });
+    const drafted = concurrently(a, b, draft, now, () => {}, now).library;
+    a.library = structuredClone(drafted);
+    b.library = structuredClone(drafted);
+    const line = (id: string, description: string) => (store: Store) =>
+      store.invoices[0].extraLines.push({ id, description, quantityHundredths: 100, unitPriceCents: 5000 });
+    const merged = concurrently(a, b, line('travel', 'Travel'), now + 2000, line('hosting', 'Hosting'), now + 1000);
+    expect(merged.library.store.invoices[0].extraLines.map((kept) => kept.description)).toEqual(['Travel']);
+  });
+});
+
 describe('invoice numbers issued on two computers', () => {
   it('keeps both invoices as they are and names both in the conflict', () => {
     const { a, b } = pair();
