@@ -34,7 +34,11 @@ async function replaceLibrary(library: Library, previous: Library): Promise<void
   else await invoke('save_logo', { bytes: library.logo });
 }
 
-export const folderSync = new FolderSync(hostFolder, { read: readLibrary, replace: replaceLibrary });
+export const folderSync = new FolderSync(hostFolder, {
+  read: readLibrary,
+  replace: replaceLibrary,
+  billedTwice: (billings) => void (ui.billedTwice = billings),
+});
 
 /** Starts following the folder; returns the function that stops it. */
 export function followSyncFolder(): () => void {

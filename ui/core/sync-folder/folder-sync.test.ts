@@ -3,6 +3,7 @@ import { defaultStore } from '../document/store';
 import type { Invoice, Store } from '../document/store-types';
 import { FolderSync, type FolderHost } from './folder-sync';
 import type { Library } from './library';
+import type { DoubleBilling } from './repairs';
 
 const now = Date.UTC(2027, 0, 4, 9);
 const hour = 3_600_000;
@@ -18,6 +19,8 @@ class Computer implements FolderHost {
   /** What the last merge told the host. */
   told: { peers: { device: string; name: string; lastChange: number | null }[]; problem: string | null } | undefined;
   syncing = true;
+  /** What the last merge told the window about entries billed twice. */
+  billedTwice: DoubleBilling[] = [];
   readonly #read = new Map<string, string>();
 
   constructor(
@@ -54,6 +57,7 @@ class Computer implements FolderHost {
     return new FolderSync(this, {
       read: async () => JSON.parse(JSON.stringify(this.library)) as Library,
       replace: async (library) => void (this.library = JSON.parse(JSON.stringify(library)) as Library),
+      billedTwice: (billings) => void (this.billedTwice = billings),
     }, at);
   }
 }
@@ -154,7 +158,10 @@ describe('the main window and the sync folder', () => {
     await laptopSync.sync();
     await deskSync.sync();
     expect(desk.library.store).toEqual(laptop.library.store);
-    for (const computer of [desk, laptop]) expect(computer.told?.problem).toMatch(/^The Site entry of .* was put on invoices INV-8 and INV-7 on two computers at once/);
+    for (const computer of [desk, laptop]) {
+      expect(computer.told?.problem).toMatch(/^The Site entry of .* was put on invoices INV-8 and INV-7 on two computers at once/);
+      expect(computer.billedTwice).toEqual([{ entryId: 'e', invoiceIds: ['second', 'first'] }]);
+    }
   });
 
   it('leaves the document as it is when a file holds a value that would damage it, and says so', async () => {

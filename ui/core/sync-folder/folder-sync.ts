@@ -6,7 +6,7 @@ import type { Store } from '../document/store-types';
 import { readDeviceFile, writeDeviceFile } from './device-file';
 import type { Library } from './library';
 import { DamagingMerge, SyncReplica, type MergeResult } from './replica';
-import { doubleBillingSentence } from './repairs';
+import { doubleBillingSentence, type DoubleBilling } from './repairs';
 
 /** What a round needs of the host: the folder's files and the settings' status. */
 export interface FolderHost {
@@ -24,6 +24,8 @@ export interface LocalLibrary {
   read(): Promise<Library>;
   /** Makes the merged library the window's; called only when it differs from what `read` gave. */
   replace(library: Library, previous: Library): Promise<void>;
+  /** The entries two computers billed at once, after every merge, for the invoices page to name. */
+  billedTwice(billings: DoubleBilling[]): void;
 }
 
 /** Past this many changes in its log, this computer folds them into its snapshot, so its file stays near the library's size. */
@@ -110,6 +112,7 @@ export class FolderSync {
     if (!sameStore(result.library.store, local.store) || result.library.logo !== local.logo) {
       await this.#local.replace(result.library, local);
     }
+    this.#local.billedTwice(result.doubleBilled);
     if (replica.file().log.length > COMPACT_AFTER) replica.compact([...this.#devices]);
     await this.#save(replica, result.library);
     const problems = [

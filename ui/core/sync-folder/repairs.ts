@@ -98,7 +98,7 @@ export function doubleBillings(store: Store, seen: ReadonlyMap<string, readonly 
   return found;
 }
 
-/** The sentence the sync settings show about a double billing, naming the entry and both invoices. */
+/** The sentence the sync settings and the invoices page show about a double billing, naming the entry and both invoices. */
 export function doubleBillingSentence(store: Store, billing: DoubleBilling, locale?: string): string {
   const entry = store.entries.find((candidate) => candidate.id === billing.entryId)!;
   const project = store.projects.find((candidate) => candidate.id === entry.projectId)?.name ?? entry.billedProjectName ?? 'deleted project';

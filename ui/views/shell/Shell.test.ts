@@ -26,7 +26,7 @@ function installHost(trayShown: boolean) {
     update_check: () => null,
     drawn: () => null,
     // The sync folder's module loads after the first frame, sooner or later in a test.
-    sync_status: () => ({ folder: null, device: null, name: null }),
+    sync_status: () => ({ folder: null, device: null, name: null, peers: [], lastMerged: null, problem: null }),
   });
 }
 
