@@ -1,5 +1,5 @@
 // The main window follows the sync folder: a round after the host says the folder or the
-// sync settings changed, and shortly after each save of the document.
+// sync settings changed, and shortly after each save of a change of the document.
 
 import { invoke, listen } from '../platform/host';
 import { FolderSync, type FolderHost } from '../core/sync-folder/folder-sync';
@@ -45,7 +45,11 @@ export function followSyncFolder(): () => void {
   const round = () =>
     void folderSync.sync().catch((failure: unknown) => console.error('Syncing through the folder failed', failure));
   let pending: ReturnType<typeof setTimeout> | undefined;
+  // A save of the running timer's heartbeat alone changes nothing another computer sees.
+  let savedVersion = ui.version;
   const soon = () => {
+    if (ui.version === savedVersion) return;
+    savedVersion = ui.version;
     clearTimeout(pending);
     pending = setTimeout(round, settlePause);
   };
