@@ -177,7 +177,41 @@ describe('the main window and the sync folder', () => {
     folder.set('aa', JSON.stringify(file));
     await laptopSync.sync();
     expect(JSON.stringify(laptop.library)).toBe(before);
-    expect(laptop.told?.problem).toBe("Another computer's changes in the sync folder would damage the library; they are not applied.");
+    expect(laptop.told?.problem).toBe("A file from Computer aa in the sync folder couldn't be read; its changes are not applied.");
+  });
+
+  it('leaves out only the computer whose file would damage the library, and takes in its next good file', async () => {
+    const { folder, desk, laptop, deskSync, laptopSync } = twoComputers();
+    const third = new Computer('cc', folder);
+    const thirdSync = third.start();
+    addWork(desk.library.store);
+    for (const sync of [deskSync, laptopSync, thirdSync, deskSync]) await sync.sync();
+    // The third computer's file as a build that got the rate wrong writes it.
+    const file = JSON.parse(folder.get('cc')!) as { clock: [number, number]; log: unknown[] };
+    file.clock = [now + hour, 0];
+    file.log.push({ kind: 'client', id: 'c', at: file.clock, field: 'hourlyRateCents', value: 'lots' });
+    folder.set('cc', JSON.stringify(file));
+
+    desk.library.store.entries[0].notes = 'Design review, second round';
+    await deskSync.sync();
+    await laptopSync.sync();
+    expect(laptop.library.store.entries[0].notes).toBe('Design review, second round');
+    expect(laptop.library.store.clients[0].hourlyRateCents).toBe(9000);
+    laptop.library.store.clients[0].name = 'Acme Ltd';
+    await laptopSync.sync();
+    await deskSync.sync();
+    expect(desk.library.store).toEqual(laptop.library.store);
+    for (const computer of [desk, laptop]) expect(computer.told?.problem).toBe("A file from Computer cc in the sync folder couldn't be read; its changes are not applied.");
+
+    third.library.store.projects[0].name = 'Shop';
+    await thirdSync.sync();
+    await deskSync.sync();
+    await laptopSync.sync();
+    for (const computer of [desk, laptop]) {
+      expect(computer.library.store.projects[0].name).toBe('Shop');
+      expect(computer.library.store.clients[0].name).toBe('Acme Ltd');
+      expect(computer.told?.problem).toBeNull();
+    }
   });
 
   it('neither reads nor writes once this computer stops syncing', async () => {

@@ -3,9 +3,9 @@
 // host what the settings show. One round at a time; a request during a round runs one more.
 
 import type { Store } from '../document/store-types';
-import { readDeviceFile, writeDeviceFile } from './device-file';
+import { readDeviceFile, unreadableFileSentence, writeDeviceFile } from './device-file';
 import type { Library } from './library';
-import { DamagingMerge, SyncReplica, type MergeResult } from './replica';
+import { SyncReplica } from './replica';
 import { doubleBillingSentence, type DoubleBilling } from './repairs';
 
 /** What a round needs of the host: the folder's files and the settings' status. */
@@ -100,15 +100,8 @@ export class FolderSync {
     }
 
     const local = await this.#local.read();
-    let result: MergeResult;
-    try {
-      result = replica.merge(local, files, this.#now());
-    } catch (failure) {
-      if (!(failure instanceof DamagingMerge)) throw failure;
-      // The document stays as it is, and so does this computer's file, until the other computer's file changes.
-      await this.#host.merged(this.#peersTold(replica), failure.message);
-      return;
-    }
+    const result = replica.merge(local, files, this.#now());
+    for (const { device, name } of result.leftOut) this.#refused.set(device, unreadableFileSentence(name));
     if (!sameStore(result.library.store, local.store) || result.library.logo !== local.logo) {
       await this.#local.replace(result.library, local);
     }

@@ -206,10 +206,34 @@ describe("values from another computer's file", () => {
   ])('that would damage the library change nothing here, and say so: %s', (_, field, value) => {
     const a = { replica: new SyncReplica({ device: 'A', name: 'Desk' }), library: library() };
     a.replica.record(a.library, now);
-    expect(() => a.replica.merge(a.library, [fileWith('client', 'c', field, value)], now + 2000)).toThrow(
-      "Another computer's changes in the sync folder would damage the library; they are not applied.",
-    );
-    expect(a.library).toEqual(library());
+    const merged = a.replica.merge(a.library, [fileWith('client', 'c', field, value)], now + 2000);
+    expect(merged.leftOut).toEqual([{ device: 'B', name: 'Laptop' }]);
+    expect(merged.library).toEqual(library());
+  });
+
+  it("leave out that computer's file alone: the others' changes merge, this computer's go on, and the next good file is taken in", () => {
+    const { a, b } = pair();
+    const c = { replica: new SyncReplica({ device: 'C', name: 'Studio' }), library: { store: defaultStore() } as Library };
+    c.library = c.replica.merge(c.library, [a.replica.file(), b.replica.file()], now).library;
+    c.library.store.entries[0].notes = 'Design, from the studio';
+    c.replica.record(c.library, now + 1000);
+    const stamp = { wall: now + 1000, counter: 1, device: 'B' };
+    const damaging = { ...b.replica.file(), clock: stamp, log: [...b.replica.file().log, { kind: 'client' as const, id: 'c', field: 'hourlyRateCents', value: 'lots', stamp }] };
+
+    a.library.store.clients[0].name = 'Acme Ltd';
+    const merged = a.replica.merge(a.library, [damaging, c.replica.file()], now + 2000);
+    expect(merged.leftOut).toEqual([{ device: 'B', name: 'Laptop' }]);
+    expect(entry(merged.library.store)?.notes).toBe('Design, from the studio');
+    expect(merged.library.store.clients[0]).toMatchObject({ name: 'Acme Ltd', hourlyRateCents: 9000 });
+    c.library = c.replica.merge(c.library, [a.replica.file(), damaging], now + 2000).library;
+    expect(c.library.store).toEqual(merged.library.store);
+
+    b.library.store.projects[0].name = 'Shop';
+    b.replica.record(b.library, now + 3000);
+    const good = a.replica.merge(merged.library, [b.replica.file()], now + 4000);
+    expect(good.leftOut).toEqual([]);
+    expect(good.library.store.projects[0].name).toBe('Shop');
+    expect(good.library.store.clients[0]).toMatchObject({ name: 'Acme Ltd', hourlyRateCents: 9000 });
   });
 });
 

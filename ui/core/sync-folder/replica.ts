@@ -7,7 +7,7 @@ import { runningEntry } from '../timer';
 import { compareStamps, isLater, isTooFarAhead, receive, startClock, tick, type Stamp } from './clock';
 import { diffLibraries, isDeletion, type Change } from './changes';
 import { joiningBase, type Library, type ListKind } from './library';
-import { applyChange, applyChanges, latestWrite, liveRecords, materialise, type Registers } from './registers';
+import { applyChange, applyChanges, latestWrite, liveRecords, materialise, undoChanges, type Registers, type Undo } from './registers';
 import { doubleBillings, numberConflicts, stopAllButLatestTimer, unbillEntriesOfDeletedInvoices, type DoubleBilling, type NumberConflict } from './repairs';
 
 /** One computer's file in the sync folder, before it is encrypted. */
@@ -42,6 +42,8 @@ export interface MergeResult {
   conflicts: NumberConflict[];
   doubleBilled: DoubleBilling[];
   heldBack: HeldBack[];
+  /** The computers whose changes would have left a library the program could not load again: none of them are taken in. */
+  leftOut: { device: string; name: string }[];
 }
 
 export interface ReplicaOptions {
@@ -64,19 +66,17 @@ function builtInTemplateChanges(): Change[] {
   );
 }
 
-/** Thrown when the merge would give a library the program could not load again; nothing changes. */
-export class DamagingMerge extends Error {}
-
 /**
- * The library with every value as the document's reader takes it: another computer's file
- * may come from a build that wrote a value this one would repair or refuse on loading.
+ * The library with every value as the document's reader takes it, or nothing when the reader
+ * would refuse it: another computer's file may come from a build that wrote a value this one
+ * would repair or refuse on loading.
  */
-function readAsStored(library: Library, now: number): Library {
+function readAsStored(library: Library, now: number): Library | undefined {
   try {
     return { ...library, store: normaliseStore(library.store, now) };
   } catch (failure) {
     if (!(failure instanceof DamagedStoreError)) throw failure;
-    throw new DamagingMerge("Another computer's changes in the sync folder would damage the library; they are not applied.");
+    return undefined;
   }
 }
 
@@ -130,23 +130,27 @@ export class SyncReplica {
    */
   merge(local: Library, files: readonly DeviceFile[], now: number): MergeResult {
     this.record(local, now);
-    // Each file's changes, and those held back from files merged before.
+    const arrivals = new Map<string, DeviceFile>();
     for (const file of files) {
       if (file.device === this.device) continue;
-      this.#peerSeen.set(file.device, file.seen);
+      arrivals.set(file.device, file);
       this.#peerNames.set(file.device, file.name);
-      this.#heldBack.set(file.device, [...file.snapshot, ...file.log]);
     }
-    for (const [device, changes] of this.#heldBack) {
-      const waiting = changes.filter((change) => isTooFarAhead(change.stamp, now));
-      const taken = waiting.length === 0 ? changes : changes.filter((change) => !isTooFarAhead(change.stamp, now));
-      this.#noteBilledTwice(taken);
-      const latest = this.#take(taken);
-      if (latest) this.#clock = receive(this.#clock, latest, now);
-      if (waiting.length > 0) this.#heldBack.set(device, waiting);
-      else this.#heldBack.delete(device);
+    // Each file's changes, and those held back from files merged before.
+    const devices = [...new Set([...this.#heldBack.keys(), ...arrivals.keys()])].sort();
+    let library = this.#tryTaking(devices, arrivals, now);
+    const leftOut: string[] = [];
+    if (!library) {
+      // One computer's file must not stop the others' changes: each computer's are taken on
+      // their own, in the order of the devices' ids, and those that would damage the library
+      // are left out until that computer writes its file again.
+      for (const device of devices) {
+        if (this.#tryTaking([device], arrivals, now)) continue;
+        leftOut.push(device);
+        this.#heldBack.delete(device);
+      }
+      library = readAsStored(materialise(this.#registers, this.#view), now)!;
     }
-    const library = readAsStored(materialise(this.#registers, this.#view), now);
     const changes = this.#repair(library, now);
     const running = runningEntry(library.store);
     if (running?.id !== runningEntry(this.#view.store)?.id) {
@@ -157,7 +161,46 @@ export class SyncReplica {
     this.#view = library;
     const doubleBilled = doubleBillings(library.store, this.#billedTwice);
     this.#billedTwice = new Map(doubleBilled.map((billing) => [billing.entryId, billing.invoiceIds]));
-    return { library: copyLibrary(library), changes, conflicts: numberConflicts(library.store), doubleBilled, heldBack: this.#heldBackReport() };
+    return {
+      library: copyLibrary(library),
+      changes,
+      conflicts: numberConflicts(library.store),
+      doubleBilled,
+      heldBack: this.#heldBackReport(),
+      leftOut: leftOut.map((device) => ({ device, name: this.#peerNames.get(device) ?? device })),
+    };
+  }
+
+  /**
+   * Takes in the devices' changes, from their new files or held back, and answers the library
+   * as the document's reader reads it; when the reader would refuse it, undoes them all and
+   * answers nothing.
+   */
+  #tryTaking(devices: readonly string[], arrivals: ReadonlyMap<string, DeviceFile>, now: number): Library | undefined {
+    const undo: Undo = new Map();
+    const before = { clock: this.#clock, seen: new Map(this.#seen), peerSeen: new Map(this.#peerSeen), heldBack: new Map(this.#heldBack), billedTwice: new Map(this.#billedTwice) };
+    for (const device of devices) {
+      const file = arrivals.get(device);
+      if (file) this.#peerSeen.set(device, file.seen);
+      this.#takeFrom(device, file ? [...file.snapshot, ...file.log] : this.#heldBack.get(device)!, now, undo);
+    }
+    const library = readAsStored(materialise(this.#registers, this.#view), now);
+    if (!library) {
+      undoChanges(this.#registers, undo);
+      ({ clock: this.#clock, seen: this.#seen, peerSeen: this.#peerSeen, heldBack: this.#heldBack, billedTwice: this.#billedTwice } = before);
+    }
+    return library;
+  }
+
+  /** Takes in one computer's changes but those dated too far ahead, which wait. */
+  #takeFrom(device: string, changes: Change[], now: number, undo: Undo): void {
+    const waiting = changes.filter((change) => isTooFarAhead(change.stamp, now));
+    const taken = waiting.length === 0 ? changes : changes.filter((change) => !isTooFarAhead(change.stamp, now));
+    this.#noteBilledTwice(taken);
+    const latest = this.#take(taken, undo);
+    if (latest) this.#clock = receive(this.#clock, latest, now);
+    if (waiting.length > 0) this.#heldBack.set(device, waiting);
+    else this.#heldBack.delete(device);
   }
 
   /** This computer's file as it is to be written. */
@@ -218,11 +261,16 @@ export class SyncReplica {
   }
 
   /** Takes in one computer's changes; answers the latest of their stamps. */
-  #take(changes: readonly Change[]): Stamp | undefined {
+  #take(changes: readonly Change[], undo?: Undo): Stamp | undefined {
     let latest: Stamp | undefined;
-    applyChanges(this.#registers, changes, (change) => {
-      if (isLater(change.stamp, latest)) latest = change.stamp;
-    });
+    applyChanges(
+      this.#registers,
+      changes,
+      (change) => {
+        if (isLater(change.stamp, latest)) latest = change.stamp;
+      },
+      undo,
+    );
     if (latest && isLater(latest, this.#seen.get(latest.device))) this.#seen.set(latest.device, latest);
     return latest;
   }
