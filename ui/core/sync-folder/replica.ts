@@ -149,6 +149,7 @@ export class SyncReplica {
         leftOut.push(device);
         this.#heldBack.delete(device);
       }
+      // What is left the reader read before: this computer's own edits and files taken in.
       library = readAsStored(materialise(this.#registers, this.#view), now)!;
     }
     const changes = this.#repair(library, now);
