@@ -28,6 +28,7 @@ enum class FileAccess { Default, OwnerOnly, Executable };
  * Replaces the file so that readers see either the old or the new content, even after a
  * crash: write a sibling with the extension "tmp", flush it to the device, rename it over
  * the target (five attempts 100 ms apart), then flush the folder so the rename is durable.
+ * A link in the temporary file's place is removed, not written through.
  */
 Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access = FileAccess::Default);
 

@@ -137,6 +137,32 @@ TEST_F(SyncFolderTest, ADamagedOrForeignFileIsSkippedAndReportedOnceWithTheCompu
                                                                      {laptop.value().device, "{\"note\":\"kept\"}"}}));
 }
 
+TEST_F(SyncFolderTest, OnlyNamesThatAreADeviceIdAreAComputersFile) {
+  ASSERT_TRUE(setUpSync(laptopData, folder, kPassphrase).ok());
+  SyncFolder laptopFolder(laptopData);
+  ASSERT_TRUE(laptopFolder.writeOwn("{}").ok());
+  const std::string sealed = readText(folder / (laptopFolder.settings()->device + ".sync"));
+  for (const char* name : {"..sync", "...sync", "Laptop.sync", "0A1B.sync", ".sync", "0a1b.sync.tmp", "0a1b.tmp"}) {
+    writeText(folder / name, sealed);
+  }
+  ASSERT_TRUE(setUpSync(desktopData, folder, kPassphrase).ok());
+  SyncFolder desktopFolder(desktopData);
+  EXPECT_EQ(devicesOf(desktopFolder.readChanged(true)), std::vector{laptopFolder.settings()->device});
+
+  // A device id in the settings that could lead out of the folder is none: this computer doesn't sync.
+  auto settings = nlohmann::json::parse(readText(desktopData / "sync.json"));
+  for (const char* device : {"../escaped", "/tmp/escaped", "..", ""}) {
+    SCOPED_TRACE(device);
+    settings["device"] = device;
+    writeText(desktopData / "sync.json", settings.dump());
+    desktopFolder.reload();
+    EXPECT_FALSE(desktopFolder.settings());
+    EXPECT_FALSE(desktopFolder.writeOwn("{}").ok());
+  }
+  EXPECT_FALSE(fs::exists(root / "escaped.sync"));
+  EXPECT_FALSE(fs::exists("/tmp/escaped.sync"));
+}
+
 TEST_F(SyncFolderTest, StoppingLeavesTheFolderAsItIsAndASecondSetupKeepsTheDevice) {
   const auto first = setUpSync(laptopData, folder, kPassphrase);
   ASSERT_TRUE(first.ok());

@@ -86,7 +86,8 @@ export function isLongRunning(store: Store, now: number): boolean {
 /**
  * Records that the timer still runs. A gap of ten minutes or more since the last beat
  * (or since the last away stretch) becomes away time; a beat from before the entry
- * started does not count. Answers whether the document changed.
+ * started does not count, and a timer another computer started beats there, not here.
+ * Answers whether the document changed.
  */
 export function heartbeat(store: Store, now: number): boolean {
   const entry = runningEntry(store);
@@ -95,6 +96,7 @@ export function heartbeat(store: Store, now: number): boolean {
     delete store.timer;
     return true;
   }
+  if (store.timer?.startedElsewhere) return false;
   store.timer ??= { away: [] };
   const timer = store.timer;
   const last = timer.heartbeat;

@@ -1,5 +1,5 @@
 // The main window follows the sync folder: a round after the host says the folder or the
-// sync settings changed, and shortly after each save of the document.
+// sync settings changed, and shortly after each save of a change of the document.
 
 import { invoke, listen } from '../platform/host';
 import { FolderSync, type FolderHost } from '../core/sync-folder/folder-sync';
@@ -34,14 +34,22 @@ async function replaceLibrary(library: Library, previous: Library): Promise<void
   else await invoke('save_logo', { bytes: library.logo });
 }
 
-export const folderSync = new FolderSync(hostFolder, { read: readLibrary, replace: replaceLibrary });
+export const folderSync = new FolderSync(hostFolder, {
+  read: readLibrary,
+  replace: replaceLibrary,
+  billedTwice: (billings) => void (ui.billedTwice = billings),
+});
 
 /** Starts following the folder; returns the function that stops it. */
 export function followSyncFolder(): () => void {
   const round = () =>
     void folderSync.sync().catch((failure: unknown) => console.error('Syncing through the folder failed', failure));
   let pending: ReturnType<typeof setTimeout> | undefined;
+  // A save of the running timer's heartbeat alone changes nothing another computer sees.
+  let savedVersion = ui.version;
   const soon = () => {
+    if (ui.version === savedVersion) return;
+    savedVersion = ui.version;
     clearTimeout(pending);
     pending = setTimeout(round, settlePause);
   };

@@ -193,7 +193,10 @@ Status writeFileAtomic(const fs::path& path, ByteView bytes, FileAccess access) 
   }
   const fs::path temporary = fs::path(path).replace_extension("tmp");
   const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : access == FileAccess::Executable ? 0755 : 0666;
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  // A link where the temporary file goes (a shared sync folder holds what others put there) is removed, never followed.
+  struct stat planted {};
+  if (::lstat(temporary.c_str(), &planted) == 0 && S_ISLNK(planted.st_mode)) ::unlink(temporary.c_str());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) {
     const int saved = errno;
     ::unlink(temporary.c_str());

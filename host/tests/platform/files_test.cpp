@@ -52,6 +52,16 @@ TEST_F(Files, AtomicWriteUsesTheSiblingWithTheExtensionTmp) {
   }
 }
 
+TEST_F(Files, AtomicWriteNeverWritesThroughALinkPlantedAsItsTemporaryFile) {
+  // Another computer's file-sync engine can put anything into a shared folder, links too.
+  writeText(root / "victim", "someone else's file");
+  fs::create_symlink(root / "victim", root / "0a1b.tmp");
+  ASSERT_TRUE(writeFileAtomic(root / "0a1b.sync", asBytes("sealed"), FileAccess::OwnerOnly).ok());
+  EXPECT_EQ(readText(root / "victim"), "someone else's file");
+  EXPECT_EQ(readText(root / "0a1b.sync"), "sealed");
+  EXPECT_FALSE(fs::is_symlink(root / "0a1b.sync"));
+}
+
 TEST_F(Files, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   const fs::path target = root / "store.json";
   writeText(target, "old");

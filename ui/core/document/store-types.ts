@@ -202,6 +202,8 @@ export interface AwayInterval {
 export interface Timer {
   heartbeat?: number;
   away: AwayInterval[];
+  /** The running entry was started on another computer: its heartbeat and away time are that computer's. */
+  startedElsewhere?: true;
 }
 
 export interface Store {
@@ -382,6 +384,6 @@ export const billToFields = fieldsOf<BillTo>({
   invoiceLanguage: true,
 });
 
-export const timerFields = fieldsOf<Timer>({ heartbeat: true, away: true });
+export const timerFields = fieldsOf<Timer>({ heartbeat: true, away: true, startedElsewhere: true });
 
 export const awayIntervalFields = fieldsOf<AwayInterval>({ start: true, end: true });

@@ -394,14 +394,16 @@ function nextNumberAfter(invoices: readonly Invoice[]): number {
 }
 
 /**
- * Only the heartbeat and the away intervals are kept, and only intervals that are
- * two times in order: anything else would break the arithmetic on them.
+ * Only the heartbeat, the away intervals and whether another computer started the timer
+ * are kept, and only intervals that are two times in order: anything else would break
+ * the arithmetic on them.
  */
 export function normaliseTimer(loaded: JsonObject, found: Normalising = { changed: false }): Timer {
   const away: AwayInterval[] = records(loaded.away, found)
     .filter((interval) => isTime(interval.start) && isTime(interval.end) && interval.end >= interval.start)
     .map((interval) => ({ start: interval.start as number, end: interval.end as number }));
   const timer: Timer = isTime(loaded.heartbeat) ? { heartbeat: loaded.heartbeat, away } : { away };
+  if (loaded.startedElsewhere === true) timer.startedElsewhere = true;
   if (canonicalJson(timer) !== canonicalJson(loaded)) found.changed = true;
   return timer;
 }

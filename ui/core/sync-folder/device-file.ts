@@ -204,6 +204,11 @@ function parse(json: string, device: string): DeviceFile {
   return { device, name, clock, seen, snapshot, log };
 }
 
+/** What the settings say about a file of the computer named `name` whose changes are left out. */
+export function unreadableFileSentence(name: string): string {
+  return `A file from ${name} in the sync folder couldn't be read; its changes are not applied.`;
+}
+
 /**
  * The file of the computer `from`, as its file's name and the last file read from it
  * identify it. Never throws: a file that can't be trusted whole is refused whole, since
@@ -217,7 +222,7 @@ export function readDeviceFile(json: string, from: { device: string; name: strin
     const problem =
       failure instanceof NewerVersion
         ? `A file from ${from.name} in the sync folder was written by a newer version of Ombravel; its changes are not applied until you update Ombravel on this computer.`
-        : `A file from ${from.name} in the sync folder couldn't be read; its changes are not applied.`;
+        : unreadableFileSentence(from.name);
     return { ok: false, problem, detail };
   }
 }

@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { defaultStore } from '../document/store';
-import type { Store } from '../document/store-types';
+import type { Invoice, Store } from '../document/store-types';
 import { FolderSync, type FolderHost } from './folder-sync';
 import type { Library } from './library';
+import type { DoubleBilling } from './repairs';
 
 const now = Date.UTC(2027, 0, 4, 9);
 const hour = 3_600_000;
@@ -18,6 +19,8 @@ class Computer implements FolderHost {
   /** What the last merge told the host. */
   told: { peers: { device: string; name: string; lastChange: number | null }[]; problem: string | null } | undefined;
   syncing = true;
+  /** What the last merge told the window about entries billed twice. */
+  billedTwice: DoubleBilling[] = [];
   readonly #read = new Map<string, string>();
 
   constructor(
@@ -54,6 +57,7 @@ class Computer implements FolderHost {
     return new FolderSync(this, {
       read: async () => JSON.parse(JSON.stringify(this.library)) as Library,
       replace: async (library) => void (this.library = JSON.parse(JSON.stringify(library)) as Library),
+      billedTwice: (billings) => void (this.billedTwice = billings),
     }, at);
   }
 }
@@ -63,6 +67,12 @@ function addWork(store: Store): void {
   store.projects.push({ id: 'p', clientId: 'c', name: 'Site', colorHex: '#4F7CFF', isArchived: false });
   store.entries.push({ id: 'e', projectId: 'p', start: now - 2 * hour, end: now - hour, notes: 'Design review' });
 }
+
+const invoiceFields: Invoice = {
+  id: '', number: '', clientId: 'c', issueDate: now, dueDate: now, periodStart: 0, periodEnd: now, taxRateBasisPoints: 0, status: 'sent', roundingMinutes: 6,
+  notes: '', showsEntryDetails: true, currencyCode: '', roundsToCurrencyUnit: false, roundsHalfCentsExactly: false, wasIssued: true, extraLines: [],
+  discountKind: 'none', discountValue: 0, reference: '', templateID: '',
+};
 
 function twoComputers() {
   const folder = new Map<string, string>();
@@ -131,6 +141,77 @@ describe('the main window and the sync folder', () => {
     folder.set('aa', '{"format":"ombravel sync folder","version":1');
     await laptopSync.sync();
     expect(laptop.told?.problem).toBe("A file from Computer aa in the sync folder couldn't be read; its changes are not applied.");
+  });
+
+  it('tells both computers of an entry each put on its own invoice at once', async () => {
+    const { desk, laptop, deskSync, laptopSync } = twoComputers();
+    addWork(desk.library.store);
+    await deskSync.sync();
+    await laptopSync.sync();
+    const bill = (store: Store, id: string, number: string) => {
+      store.invoices.push({ ...invoiceFields, id, number });
+      store.entries[0].invoiceId = id;
+    };
+    bill(desk.library.store, 'first', 'INV-7');
+    await deskSync.sync();
+    bill(laptop.library.store, 'second', 'INV-8');
+    await laptopSync.sync();
+    await deskSync.sync();
+    expect(desk.library.store).toEqual(laptop.library.store);
+    for (const computer of [desk, laptop]) {
+      expect(computer.told?.problem).toMatch(/^The Site entry of .* was put on invoices INV-8 and INV-7 on two computers at once/);
+      expect(computer.billedTwice).toEqual([{ entryId: 'e', invoiceIds: ['second', 'first'] }]);
+    }
+  });
+
+  it('leaves the document as it is when a file holds a value that would damage it, and says so', async () => {
+    const { folder, desk, laptop, deskSync, laptopSync } = twoComputers();
+    addWork(desk.library.store);
+    await deskSync.sync();
+    await laptopSync.sync();
+    const before = JSON.stringify(laptop.library);
+    // The desk's file as a build that got the rate wrong writes it.
+    const file = JSON.parse(folder.get('aa')!) as { clock: [number, number]; log: unknown[] };
+    file.clock = [now + hour, 0];
+    file.log.push({ kind: 'client', id: 'c', at: file.clock, field: 'hourlyRateCents', value: 'lots' });
+    folder.set('aa', JSON.stringify(file));
+    await laptopSync.sync();
+    expect(JSON.stringify(laptop.library)).toBe(before);
+    expect(laptop.told?.problem).toBe("A file from Computer aa in the sync folder couldn't be read; its changes are not applied.");
+  });
+
+  it('leaves out only the computer whose file would damage the library, and takes in its next good file', async () => {
+    const { folder, desk, laptop, deskSync, laptopSync } = twoComputers();
+    const third = new Computer('cc', folder);
+    const thirdSync = third.start();
+    addWork(desk.library.store);
+    for (const sync of [deskSync, laptopSync, thirdSync, deskSync]) await sync.sync();
+    // The third computer's file as a build that got the rate wrong writes it.
+    const file = JSON.parse(folder.get('cc')!) as { clock: [number, number]; log: unknown[] };
+    file.clock = [now + hour, 0];
+    file.log.push({ kind: 'client', id: 'c', at: file.clock, field: 'hourlyRateCents', value: 'lots' });
+    folder.set('cc', JSON.stringify(file));
+
+    desk.library.store.entries[0].notes = 'Design review, second round';
+    await deskSync.sync();
+    await laptopSync.sync();
+    expect(laptop.library.store.entries[0].notes).toBe('Design review, second round');
+    expect(laptop.library.store.clients[0].hourlyRateCents).toBe(9000);
+    laptop.library.store.clients[0].name = 'Acme Ltd';
+    await laptopSync.sync();
+    await deskSync.sync();
+    expect(desk.library.store).toEqual(laptop.library.store);
+    for (const computer of [desk, laptop]) expect(computer.told?.problem).toBe("A file from Computer cc in the sync folder couldn't be read; its changes are not applied.");
+
+    third.library.store.projects[0].name = 'Shop';
+    await thirdSync.sync();
+    await deskSync.sync();
+    await laptopSync.sync();
+    for (const computer of [desk, laptop]) {
+      expect(computer.library.store.projects[0].name).toBe('Shop');
+      expect(computer.library.store.clients[0].name).toBe('Acme Ltd');
+      expect(computer.told?.problem).toBeNull();
+    }
   });
 
   it('neither reads nor writes once this computer stops syncing', async () => {

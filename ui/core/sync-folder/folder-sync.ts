@@ -3,9 +3,10 @@
 // host what the settings show. One round at a time; a request during a round runs one more.
 
 import type { Store } from '../document/store-types';
-import { readDeviceFile, writeDeviceFile } from './device-file';
+import { readDeviceFile, unreadableFileSentence, writeDeviceFile } from './device-file';
 import type { Library } from './library';
 import { SyncReplica } from './replica';
+import { doubleBillingSentence, type DoubleBilling } from './repairs';
 
 /** What a round needs of the host: the folder's files and the settings' status. */
 export interface FolderHost {
@@ -23,6 +24,8 @@ export interface LocalLibrary {
   read(): Promise<Library>;
   /** Makes the merged library the window's; called only when it differs from what `read` gave. */
   replace(library: Library, previous: Library): Promise<void>;
+  /** The entries two computers billed at once, after every merge, for the invoices page to name. */
+  billedTwice(billings: DoubleBilling[]): void;
 }
 
 /** Past this many changes in its log, this computer folds them into its snapshot, so its file stays near the library's size. */
@@ -98,14 +101,23 @@ export class FolderSync {
 
     const local = await this.#local.read();
     const result = replica.merge(local, files, this.#now());
+    for (const { device, name } of result.leftOut) this.#refused.set(device, unreadableFileSentence(name));
     if (!sameStore(result.library.store, local.store) || result.library.logo !== local.logo) {
       await this.#local.replace(result.library, local);
     }
+    this.#local.billedTwice(result.doubleBilled);
     if (replica.file().log.length > COMPACT_AFTER) replica.compact([...this.#devices]);
     await this.#save(replica, result.library);
-    const problems = [...this.#refused.values(), ...result.heldBack.map((held) => held.sentence)];
-    const peers = replica.peers().map((peer) => ({ device: peer.device, name: peer.name, lastChange: peer.lastChange ?? null }));
-    await this.#host.merged(peers, problems[0] ?? null);
+    const problems = [
+      ...this.#refused.values(),
+      ...result.heldBack.map((held) => held.sentence),
+      ...result.doubleBilled.map((billing) => doubleBillingSentence(result.library.store, billing)),
+    ];
+    await this.#host.merged(this.#peersTold(replica), problems[0] ?? null);
+  }
+
+  #peersTold(replica: SyncReplica) {
+    return replica.peers().map((peer) => ({ device: peer.device, name: peer.name, lastChange: peer.lastChange ?? null }));
   }
 
   /** The replica as this computer left it: its own file and the library it last merged; a computer joining has neither. */

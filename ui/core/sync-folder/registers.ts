@@ -23,39 +23,66 @@ export interface RecordState {
 
 export type Registers = Map<string, RecordState>;
 
+/** The records as they were before some changes were taken in, so that the changes can be undone. */
+export type Undo = Map<RecordState, Pick<RecordState, 'fields' | 'deleted' | 'newest'> | 'created'>;
+
 function recordKey(kind: RecordKind, id: string): string {
   return `${kind}\n${id}`;
 }
 
-function stateOf(registers: Registers, kind: RecordKind, id: string): RecordState {
+function stateOf(registers: Registers, kind: RecordKind, id: string, undo?: Undo): RecordState {
   const key = recordKey(kind, id);
   let state = registers.get(key);
   if (!state) {
     state = { kind, id, fields: new Map() };
     registers.set(key, state);
+    undo?.set(state, 'created');
   }
   return state;
 }
 
+/** Keeps the record as it is before its first change since `undo` began. */
+function keepForUndo(state: RecordState, undo: Undo | undefined): void {
+  if (undo && !undo.has(state)) undo.set(state, { fields: new Map(state.fields), deleted: state.deleted, newest: state.newest });
+}
+
+/** Puts the records back as they were before the changes that `undo` kept them for. */
+export function undoChanges(registers: Registers, undo: Undo): void {
+  for (const [state, before] of undo) {
+    if (before === 'created') registers.delete(recordKey(state.kind, state.id));
+    else Object.assign(state, before);
+  }
+}
+
+/** The latest write of a record's field that this computer took in. */
+export function latestWrite(registers: Registers, kind: RecordKind, id: string, field: string): Write | undefined {
+  return registers.get(recordKey(kind, id))?.fields.get(field);
+}
+
 /** Takes in the change if it is later than what the record holds; answers whether it was. */
-export function applyChange(registers: Registers, change: Change, state = stateOf(registers, change.kind, change.id)): boolean {
+export function applyChange(registers: Registers, change: Change, state = stateOf(registers, change.kind, change.id), undo?: Undo): boolean {
   if (isDeletion(change)) {
     if (!isLater(change.stamp, state.deleted)) return false;
+    keepForUndo(state, undo);
     state.deleted = change.stamp;
     return true;
   }
   if (!isLater(change.stamp, state.fields.get(change.field)?.stamp)) return false;
+  keepForUndo(state, undo);
   state.fields.set(change.field, { value: change.value, stamp: change.stamp });
   if (isLater(change.stamp, state.newest)) state.newest = change.stamp;
   return true;
 }
 
-/** Takes in the changes; a record's changes usually come together, and its state is looked up once for them. */
-export function applyChanges(registers: Registers, changes: readonly Change[], taken: (change: Change) => void = () => {}): void {
+/**
+ * Takes in the changes; a record's changes usually come together, and its state is looked up
+ * once for them. With `undo`, keeps what they overwrite, for `undoChanges`.
+ */
+export function applyChanges(registers: Registers, changes: readonly Change[], taken: (change: Change) => void = () => {}, undo?: Undo): void {
   let state: RecordState | undefined;
   for (const change of changes) {
-    if (state?.id !== change.id || state.kind !== change.kind) state = stateOf(registers, change.kind, change.id);
-    applyChange(registers, change, state);
+    if (state?.id !== change.id || state.kind !== change.kind) state = stateOf(registers, change.kind, change.id, undo);
+    applyChange(registers, change, state, undo);
     taken(change);
   }
 }

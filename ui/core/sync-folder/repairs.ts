@@ -74,3 +74,34 @@ export function conflictSentence(store: Store, conflict: NumberConflict, locale?
   const listed = `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`;
   return `Invoice number ${conflict.number} was given out on more than one computer: to ${listed}. Each invoice keeps it until you change one of them.`;
 }
+
+/**
+ * An entry two computers put on different invoices at once. Its invoice is a field like
+ * any other, so the later write wins and the entry counts on that invoice alone; the first
+ * invoice is the one it stays on, the second the one that lost it.
+ */
+export interface DoubleBilling {
+  entryId: string;
+  invoiceIds: [string, string];
+}
+
+/** The double billings still to tell about: both invoices are there and the entry is on one of them. */
+export function doubleBillings(store: Store, seen: ReadonlyMap<string, readonly [string, string]>): DoubleBilling[] {
+  const invoices = new Set(store.invoices.map((invoice) => invoice.id));
+  const found: DoubleBilling[] = [];
+  for (const [entryId, pair] of seen) {
+    const kept = store.entries.find((entry) => entry.id === entryId)?.invoiceId;
+    const lost = pair.find((id) => id !== kept);
+    if (kept === undefined || lost === undefined || !pair.includes(kept) || !invoices.has(kept) || !invoices.has(lost)) continue;
+    found.push({ entryId, invoiceIds: [kept, lost] });
+  }
+  return found;
+}
+
+/** The sentence the sync settings and the invoices page show about a double billing, naming the entry and both invoices. */
+export function doubleBillingSentence(store: Store, billing: DoubleBilling, locale?: string): string {
+  const entry = store.entries.find((candidate) => candidate.id === billing.entryId)!;
+  const project = store.projects.find((candidate) => candidate.id === entry.projectId)?.name ?? entry.billedProjectName ?? 'deleted project';
+  const [kept, lost] = billing.invoiceIds.map((id) => store.invoices.find((invoice) => invoice.id === id)!.number);
+  return `The ${project} entry of ${formatDate(entry.start, locale)} was put on invoices ${kept} and ${lost} on two computers at once. It stays on ${kept} only; check the amounts of ${lost}.`;
+}

@@ -6,8 +6,9 @@ import { MAX_CLOCK_AHEAD_MS } from './clock';
 import { isDeletion, type Change } from './changes';
 import type { Library } from './library';
 import { materialise, applyChange, type Registers } from './registers';
-import { conflictSentence } from './repairs';
+import { conflictSentence, doubleBillingSentence } from './repairs';
 import { SyncReplica, type DeviceFile } from './replica';
+import { awayIntervals, heartbeat, startTimer, stopTimer } from '../timer';
 
 const now = Date.UTC(2027, 0, 4, 9);
 const hour = 3_600_000;
@@ -49,7 +50,9 @@ function concurrently(a: Side, b: Side, editA: (store: Store) => void, atA: numb
   const later = Math.max(atA, atB);
   const fromA = b.replica.merge(b.library, [a.replica.file()], later);
   const fromB = a.replica.merge(a.library, [b.replica.file()], later);
-  expect(fromA.library).toEqual(fromB.library);
+  // The timer record is each computer's own.
+  const shared = ({ store: { timer: _, ...store }, ...rest }: Library) => ({ ...rest, store });
+  expect(shared(fromA.library)).toEqual(shared(fromB.library));
   return fromA;
 }
 
@@ -122,9 +125,129 @@ describe('timers started on two computers', () => {
     b.library.store.entries.push({ id: 'theirs', projectId: 'p', start: now + 1000, notes: '' });
     b.replica.record(b.library, now + 1000);
     const merged = a.replica.merge(a.library, [b.replica.file()], now + 2000);
-    expect(merged.library.store.timer).toBeUndefined();
+    expect(merged.library.store.timer).toEqual({ away: [], startedElsewhere: true });
     const unchanged = a.replica.merge(merged.library, [], now + 3000);
     expect(unchanged.changes).toEqual([]);
+  });
+
+  it('never finds away time in a timer another computer runs, however long this one slept', () => {
+    const { a, b } = pair();
+    b.library.store.entries.push({ id: 'theirs', projectId: 'p', start: now, notes: '' });
+    b.replica.record(b.library, now);
+    const merged = a.replica.merge(a.library, [b.replica.file()], now + 1000).library;
+    heartbeat(merged.store, now + 2000);
+    expect(heartbeat(merged.store, now + 3 * hour)).toBe(false);
+    expect(awayIntervals(merged.store)).toEqual([]);
+    stopTimer(merged.store, now + 3 * hour);
+    startTimer(merged.store, 'p', now + 3 * hour);
+    heartbeat(merged.store, now + 3 * hour);
+    heartbeat(merged.store, now + 4 * hour);
+    expect(awayIntervals(merged.store)).toEqual([{ start: now + 3 * hour, end: now + 4 * hour }]);
+  });
+});
+
+describe('an entry billed on two computers at once', () => {
+  const bill = (id: string, number: string) => (store: Store) => {
+    store.invoices.push(invoice(id, number, now));
+    entry(store)!.invoiceId = id;
+    entry(store)!.billedRateCents = 9000;
+  };
+
+  it('stays on one invoice, the same on both, and both computers name the two invoices', () => {
+    const { a, b } = pair();
+    bill('first', 'INV-7')(a.library.store);
+    a.replica.record(a.library, now);
+    bill('second', 'INV-8')(b.library.store);
+    b.replica.record(b.library, now + 1000);
+    const onB = b.replica.merge(b.library, [a.replica.file()], now + 2000);
+    const onA = a.replica.merge(a.library, [b.replica.file()], now + 2000);
+    expect(onA.library).toEqual(onB.library);
+    expect(onA.library.store.entries.map((billed) => billed.invoiceId)).toEqual(['second']);
+    for (const merged of [onA, onB]) {
+      expect(merged.doubleBilled).toEqual([{ entryId: 'e', invoiceIds: ['second', 'first'] }]);
+      expect(doubleBillingSentence(merged.library.store, merged.doubleBilled[0], 'en-US')).toBe(
+        'The Site entry of Jan 4, 2027 was put on invoices INV-8 and INV-7 on two computers at once. It stays on INV-8 only; check the amounts of INV-7.',
+      );
+    }
+    expect(a.replica.merge(onA.library, [b.replica.file()], now + 3000).doubleBilled).toEqual(onA.doubleBilled);
+  });
+
+  it('is no longer reported once the invoice that lost the entry is deleted', () => {
+    const { a, b } = pair();
+    const merged = concurrently(a, b, bill('first', 'INV-7'), now, bill('second', 'INV-8'), now + 1000);
+    expect(merged.doubleBilled).toHaveLength(1);
+    const deleteFirst = (store: Store) => void (store.invoices = store.invoices.filter((kept) => kept.id !== 'first'));
+    expect(concurrently(a, b, deleteFirst, now + 5000, () => {}, now + 5000).doubleBilled).toEqual([]);
+  });
+});
+
+describe("values from another computer's file", () => {
+  /** B's file with one field of one record written by a build that got it wrong. */
+  function fileWith(kind: 'entry' | 'client', id: string, field: string, value: unknown): DeviceFile {
+    const { b } = pair();
+    const file = b.replica.file();
+    const stamp = { wall: now + 1000, counter: 0, device: 'B' };
+    return { ...file, clock: stamp, log: [...file.log, { kind, id, field, value, stamp }] };
+  }
+
+  it.each([
+    ['notes that are no text', 'entry', 'e', 'notes', 42, (store: Store) => expect(entry(store)?.notes).toBe('')],
+    ['an unbilled entry without a usable project is left out', 'entry', 'e', 'projectId', { id: 'p' }, (store: Store) => expect(entry(store)).toBeUndefined()],
+  ] as const)('are read as the stored document is: %s', (_, kind, id, field, value, check) => {
+    const a = { replica: new SyncReplica({ device: 'A', name: 'Desk' }), library: library() };
+    a.replica.record(a.library, now);
+    const merged = a.replica.merge(a.library, [fileWith(kind, id, field, value)], now + 2000);
+    check(merged.library.store);
+  });
+
+  it.each([
+    ['a rate that is no number', 'hourlyRateCents', 'lots'],
+    ['a name that is a list', 'name', ['Acme']],
+  ])('that would damage the library change nothing here, and say so: %s', (_, field, value) => {
+    const a = { replica: new SyncReplica({ device: 'A', name: 'Desk' }), library: library() };
+    a.replica.record(a.library, now);
+    const merged = a.replica.merge(a.library, [fileWith('client', 'c', field, value)], now + 2000);
+    expect(merged.leftOut).toEqual([{ device: 'B', name: 'Laptop' }]);
+    expect(merged.library).toEqual(library());
+  });
+
+  it("leave out that computer's file alone: the others' changes merge, this computer's go on, and the next good file is taken in", () => {
+    const { a, b } = pair();
+    const c = { replica: new SyncReplica({ device: 'C', name: 'Studio' }), library: { store: defaultStore() } as Library };
+    c.library = c.replica.merge(c.library, [a.replica.file(), b.replica.file()], now).library;
+    c.library.store.entries[0].notes = 'Design, from the studio';
+    c.replica.record(c.library, now + 1000);
+    const stamp = { wall: now + 1000, counter: 1, device: 'B' };
+    const damaging = { ...b.replica.file(), clock: stamp, log: [...b.replica.file().log, { kind: 'client' as const, id: 'c', field: 'hourlyRateCents', value: 'lots', stamp }] };
+
+    a.library.store.clients[0].name = 'Acme Ltd';
+    const merged = a.replica.merge(a.library, [damaging, c.replica.file()], now + 2000);
+    expect(merged.leftOut).toEqual([{ device: 'B', name: 'Laptop' }]);
+    expect(entry(merged.library.store)?.notes).toBe('Design, from the studio');
+    expect(merged.library.store.clients[0]).toMatchObject({ name: 'Acme Ltd', hourlyRateCents: 9000 });
+    c.library = c.replica.merge(c.library, [a.replica.file(), damaging], now + 2000).library;
+    expect(c.library.store).toEqual(merged.library.store);
+
+    b.library.store.projects[0].name = 'Shop';
+    b.replica.record(b.library, now + 3000);
+    const good = a.replica.merge(merged.library, [b.replica.file()], now + 4000);
+    expect(good.leftOut).toEqual([]);
+    expect(good.library.store.projects[0].name).toBe('Shop');
+    expect(good.library.store.clients[0]).toMatchObject({ name: 'Acme Ltd', hourlyRateCents: 9000 });
+  });
+});
+
+describe('a list field edited on two computers at once', () => {
+  it("takes the later computer's whole list, the same on both: an invoice's extra lines are not combined", () => {
+    const { a, b } = pair();
+    const draft = (store: Store) => store.invoices.push({ ...invoice('i', 'INV-1', now), status: 'draft', wasIssued: false });
+    const drafted = concurrently(a, b, draft, now, () => {}, now).library;
+    a.library = structuredClone(drafted);
+    b.library = structuredClone(drafted);
+    const line = (id: string, description: string) => (store: Store) =>
+      store.invoices[0].extraLines.push({ id, description, quantityHundredths: 100, unitPriceCents: 5000 });
+    const merged = concurrently(a, b, line('travel', 'Travel'), now + 2000, line('hosting', 'Hosting'), now + 1000);
+    expect(merged.library.store.invoices[0].extraLines.map((kept) => kept.description)).toEqual(['Travel']);
   });
 });
 

@@ -1,13 +1,14 @@
 // One computer's side of the sync folder: its own changes (a snapshot and the log since),
 // everything it merged from the others, and the library that results.
 
+import { DamagedStoreError, normaliseStore } from '../document/store';
 import { builtInTemplates } from '../invoices/templates';
 import { runningEntry } from '../timer';
 import { compareStamps, isLater, isTooFarAhead, receive, startClock, tick, type Stamp } from './clock';
-import { diffLibraries, type Change } from './changes';
+import { diffLibraries, isDeletion, type Change } from './changes';
 import { joiningBase, type Library, type ListKind } from './library';
-import { applyChange, applyChanges, liveRecords, materialise, type Registers } from './registers';
-import { numberConflicts, stopAllButLatestTimer, unbillEntriesOfDeletedInvoices, type NumberConflict } from './repairs';
+import { applyChange, applyChanges, latestWrite, liveRecords, materialise, undoChanges, type Registers, type Undo } from './registers';
+import { doubleBillings, numberConflicts, stopAllButLatestTimer, unbillEntriesOfDeletedInvoices, type DoubleBilling, type NumberConflict } from './repairs';
 
 /** One computer's file in the sync folder, before it is encrypted. */
 export interface DeviceFile {
@@ -39,7 +40,10 @@ export interface MergeResult {
   /** The changes of this merge's repairs, now in this computer's log. */
   changes: Change[];
   conflicts: NumberConflict[];
+  doubleBilled: DoubleBilling[];
   heldBack: HeldBack[];
+  /** The computers whose changes would have left a library the program could not load again: none of them are taken in. */
+  leftOut: { device: string; name: string }[];
 }
 
 export interface ReplicaOptions {
@@ -62,6 +66,20 @@ function builtInTemplateChanges(): Change[] {
   );
 }
 
+/**
+ * The library with every value as the document's reader takes it, or nothing when the reader
+ * would refuse it: another computer's file may come from a build that wrote a value this one
+ * would repair or refuse on loading.
+ */
+function readAsStored(library: Library, now: number): Library | undefined {
+  try {
+    return { ...library, store: normaliseStore(library.store, now) };
+  } catch (failure) {
+    if (!(failure instanceof DamagedStoreError)) throw failure;
+    return undefined;
+  }
+}
+
 function copyLibrary(library: Library): Library {
   return JSON.parse(JSON.stringify(library)) as Library;
 }
@@ -78,6 +96,8 @@ export class SyncReplica {
   #peerSeen = new Map<string, Map<string, Stamp>>();
   #peerNames = new Map<string, string>();
   #heldBack = new Map<string, Change[]>();
+  /** Entries this computer saw put on two invoices by two computers, with the two invoices. */
+  #billedTwice = new Map<string, readonly [string, string]>();
   #view: Library;
 
   constructor(options: ReplicaOptions) {
@@ -110,25 +130,78 @@ export class SyncReplica {
    */
   merge(local: Library, files: readonly DeviceFile[], now: number): MergeResult {
     this.record(local, now);
-    // Each file's changes, and those held back from files merged before.
+    const arrivals = new Map<string, DeviceFile>();
     for (const file of files) {
       if (file.device === this.device) continue;
-      this.#peerSeen.set(file.device, file.seen);
+      arrivals.set(file.device, file);
       this.#peerNames.set(file.device, file.name);
-      this.#heldBack.set(file.device, [...file.snapshot, ...file.log]);
     }
-    for (const [device, changes] of this.#heldBack) {
-      const waiting = changes.filter((change) => isTooFarAhead(change.stamp, now));
-      const latest = this.#take(waiting.length === 0 ? changes : changes.filter((change) => !isTooFarAhead(change.stamp, now)));
-      if (latest) this.#clock = receive(this.#clock, latest, now);
-      if (waiting.length > 0) this.#heldBack.set(device, waiting);
-      else this.#heldBack.delete(device);
+    // Each file's changes, and those held back from files merged before.
+    const devices = [...new Set([...this.#heldBack.keys(), ...arrivals.keys()])].sort();
+    let library = this.#tryTaking(devices, arrivals, now);
+    const leftOut: string[] = [];
+    if (!library) {
+      // One computer's file must not stop the others' changes: each computer's are taken on
+      // their own, in the order of the devices' ids, and those that would damage the library
+      // are left out until that computer writes its file again.
+      for (const device of devices) {
+        if (this.#tryTaking([device], arrivals, now)) continue;
+        leftOut.push(device);
+        this.#heldBack.delete(device);
+      }
+      // What is left the reader read before: this computer's own edits and files taken in.
+      library = readAsStored(materialise(this.#registers, this.#view), now)!;
     }
-    const library = materialise(this.#registers, this.#view);
     const changes = this.#repair(library, now);
-    if (runningEntry(library.store)?.id !== runningEntry(this.#view.store)?.id) delete library.store.timer;
+    const running = runningEntry(library.store);
+    if (running?.id !== runningEntry(this.#view.store)?.id) {
+      // A timer another computer started is watched there: this one never asks about its away time.
+      if (running) library.store.timer = { away: [], startedElsewhere: true };
+      else delete library.store.timer;
+    }
     this.#view = library;
-    return { library: copyLibrary(library), changes, conflicts: numberConflicts(library.store), heldBack: this.#heldBackReport() };
+    const doubleBilled = doubleBillings(library.store, this.#billedTwice);
+    this.#billedTwice = new Map(doubleBilled.map((billing) => [billing.entryId, billing.invoiceIds]));
+    return {
+      library: copyLibrary(library),
+      changes,
+      conflicts: numberConflicts(library.store),
+      doubleBilled,
+      heldBack: this.#heldBackReport(),
+      leftOut: leftOut.map((device) => ({ device, name: this.#peerNames.get(device) ?? device })),
+    };
+  }
+
+  /**
+   * Takes in the devices' changes, from their new files or held back, and answers the library
+   * as the document's reader reads it; when the reader would refuse it, undoes them all and
+   * answers nothing.
+   */
+  #tryTaking(devices: readonly string[], arrivals: ReadonlyMap<string, DeviceFile>, now: number): Library | undefined {
+    const undo: Undo = new Map();
+    const before = { clock: this.#clock, seen: new Map(this.#seen), peerSeen: new Map(this.#peerSeen), heldBack: new Map(this.#heldBack), billedTwice: new Map(this.#billedTwice) };
+    for (const device of devices) {
+      const file = arrivals.get(device);
+      if (file) this.#peerSeen.set(device, file.seen);
+      this.#takeFrom(device, file ? [...file.snapshot, ...file.log] : this.#heldBack.get(device)!, now, undo);
+    }
+    const library = readAsStored(materialise(this.#registers, this.#view), now);
+    if (!library) {
+      undoChanges(this.#registers, undo);
+      ({ clock: this.#clock, seen: this.#seen, peerSeen: this.#peerSeen, heldBack: this.#heldBack, billedTwice: this.#billedTwice } = before);
+    }
+    return library;
+  }
+
+  /** Takes in one computer's changes but those dated too far ahead, which wait. */
+  #takeFrom(device: string, changes: Change[], now: number, undo: Undo): void {
+    const waiting = changes.filter((change) => isTooFarAhead(change.stamp, now));
+    const taken = waiting.length === 0 ? changes : changes.filter((change) => !isTooFarAhead(change.stamp, now));
+    this.#noteBilledTwice(taken);
+    const latest = this.#take(taken, undo);
+    if (latest) this.#clock = receive(this.#clock, latest, now);
+    if (waiting.length > 0) this.#heldBack.set(device, waiting);
+    else this.#heldBack.delete(device);
   }
 
   /** This computer's file as it is to be written. */
@@ -175,12 +248,30 @@ export class SyncReplica {
     this.#take(changes);
   }
 
+  /**
+   * Notes the entries that another computer put on one invoice while a third (or this one)
+   * put them on another: invoices only take unbilled entries, so two computers did it at once.
+   */
+  #noteBilledTwice(changes: readonly Change[]): void {
+    for (const change of changes) {
+      if (change.kind !== 'entry' || isDeletion(change) || change.field !== 'invoiceId' || typeof change.value !== 'string') continue;
+      const current = latestWrite(this.#registers, 'entry', change.id, 'invoiceId');
+      if (typeof current?.value !== 'string' || current.value === change.value || current.stamp.device === change.stamp.device) continue;
+      this.#billedTwice.set(change.id, [current.value, change.value]);
+    }
+  }
+
   /** Takes in one computer's changes; answers the latest of their stamps. */
-  #take(changes: readonly Change[]): Stamp | undefined {
+  #take(changes: readonly Change[], undo?: Undo): Stamp | undefined {
     let latest: Stamp | undefined;
-    applyChanges(this.#registers, changes, (change) => {
-      if (isLater(change.stamp, latest)) latest = change.stamp;
-    });
+    applyChanges(
+      this.#registers,
+      changes,
+      (change) => {
+        if (isLater(change.stamp, latest)) latest = change.stamp;
+      },
+      undo,
+    );
     if (latest && isLater(latest, this.#seen.get(latest.device))) this.#seen.set(latest.device, latest);
     return latest;
   }

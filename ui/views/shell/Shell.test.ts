@@ -27,6 +27,7 @@ function installHost(trayShown: boolean) {
     update_check: () => null,
     drawn: () => null,
     start_panel: () => null,
+    // The sync folder's module loads after the first frame, sooner or later in a test.
     sync_status: () => notSyncing,
   });
 }

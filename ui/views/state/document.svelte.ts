@@ -61,6 +61,11 @@ export abstract class WindowDocument {
     });
   }
 
+  /** Moves on with every change the views show; a new heartbeat alone leaves it. */
+  get version(): number {
+    return this.#version;
+  }
+
   /** The document is loaded: views are shown only when true. */
   get ready(): boolean {
     return this.#ready;

@@ -3,6 +3,7 @@
 
 import { listen } from '../../platform/host';
 import { backfillBillTo } from '../../core/invoices/snapshots';
+import type { DoubleBilling } from '../../core/sync-folder/repairs';
 import { repairRunning } from '../../core/timer';
 import { AwayQuestion } from './away-question.svelte';
 import { Clock } from './clock.svelte';
@@ -18,6 +19,8 @@ export class UiState extends WindowDocument {
   readonly notices = new Notices();
   readonly awayQuestion = new AwayQuestion();
   readonly clock = new Clock();
+  /** Entries the last merge of the sync folder found billed on two computers at once. */
+  billedTwice = $state<DoubleBilling[]>([]);
 
   /** A dialog, the settings, the tour or the away question is open over the sections, which leave the keys to it. */
   get modalOpen(): boolean {
