@@ -1,4 +1,7 @@
 #pragma once
+// The activity monitor's commands: a sample of the idle time and the program in front, what
+// this desktop can tell, and the local activity log. Registered at start-up; each runs on the
+// thread that dispatches it (the main thread).
 
 #include "activity/activity_log.h"
 #include "bridge/commands.h"

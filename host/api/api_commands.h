@@ -1,4 +1,6 @@
 #pragma once
+// The local API's commands for the Settings: its address, token and switch, and the main
+// window's answers to the requests it relays. Registered at start-up.
 
 #include "api/api_service.h"
 #include "bridge/commands.h"

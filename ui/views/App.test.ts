@@ -7,6 +7,7 @@ import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { at, workStore } from '../core/fixtures/work-store';
 import type { Store } from '../core/document/store-types';
 import { toStoredText } from '../core/document/stored-text';
+import { installFakeHost, uninstallFakeHost } from '../platform/fake-host';
 import { storageKey, stored } from './test-window';
 // Compiled once while the file loads, so that each test's fresh copy of the views only runs them.
 import './App.svelte';
@@ -113,25 +114,12 @@ it('a main window on the load error has the host start the panel all the same, s
   const storedText = storedWith((value) => ((value.clients[0] as { hourlyRateCents: unknown }).hourlyRateCents = 'INFINITY'));
   // The earlier windows' first frames go by before this one has a host to tell.
   await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
-  const commands: string[] = [];
-  window.__ombravel = { label: 'main' };
-  window.webkit = {
-    messageHandlers: {
-      ombravel: {
-        postMessage: async (message: string) => {
-          const { command } = JSON.parse(message);
-          commands.push(command);
-          return command === 'load_store' ? { rev: 1, json: storedText } : null;
-        },
-      },
-    },
-  };
+  const host = installFakeHost({ start_panel: () => null }, { store: storedText });
   try {
     const { text } = await openMainWindow(storedText);
     expect(text).toContain("Ombravel couldn't open your data");
-    expect(commands).toContain('start_panel');
+    expect(host.commands).toContain('start_panel');
   } finally {
-    delete (window as { webkit?: unknown }).webkit;
-    delete (window as { __ombravel?: unknown }).__ombravel;
+    uninstallFakeHost();
   }
 });

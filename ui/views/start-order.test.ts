@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { installFakeHost, uninstallFakeHost } from '../platform/fake-host';
 
 /** The panel's page as the program starts it: hidden until the tray shows it. */
 function hidePage(): (visibility: DocumentVisibilityState) => void {
@@ -43,22 +44,15 @@ it('a hidden panel starts once it is shown or once the main window has started, 
 });
 
 it('the main window has the host load the panel\'s page once it has started, and only once', async () => {
-  const commands: string[] = [];
-  window.__ombravel = { label: 'main' };
-  window.webkit = {
-    messageHandlers: {
-      ombravel: { postMessage: async (message: string) => void commands.push(JSON.parse(message).command) },
-    },
-  };
+  const host = installFakeHost({ start_panel: () => null });
   try {
     vi.resetModules();
     const { announceMainStarted } = await import('./start-order');
-    expect(commands).toEqual([]);
+    expect(host.commands).toEqual([]);
     announceMainStarted();
     announceMainStarted();
-    expect(commands).toEqual(['start_panel']);
+    await vi.waitFor(() => expect(host.commands).toEqual(['start_panel']));
   } finally {
-    delete (window as { webkit?: unknown }).webkit;
-    delete (window as { __ombravel?: unknown }).__ombravel;
+    uninstallFakeHost();
   }
 });
